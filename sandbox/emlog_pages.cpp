@@ -153,6 +153,9 @@ std::string WriteLogPage(const PageContext& page, const std::vector<SandboxCateg
         "<input type=\"hidden\" name=\"ishide\" id=\"ishide\" value=\"\" />\n"
         "<input type=\"hidden\" name=\"as_logid\" id=\"as_logid\" value=\"-1\">\n";
     content += TokenInput(page);
+    // Unquoted, as emlog's template writes it.
+    content += "<input type=\"hidden\" name=\"author\" id=\"author\" value=" +
+               std::to_string(page.userId) + " />\n";
     content += "<input type=\"submit\" value=\"发布文章\" class=\"button\" />\n</div>\n</form>\n";
     return AdminFrame(page, content);
 }

@@ -14,6 +14,7 @@ struct PageContext {
     std::string blogName;
     SiteCharset charset = SiteCharset::Utf8;  // charset the page is sent in
     std::string token;                        // empty: no token input on the page
+    std::int32_t userId = 1;                  // the logged-in user, the write form's author
 };
 
 struct CategoryRow {

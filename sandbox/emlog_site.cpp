@@ -107,6 +107,7 @@ struct EmlogSite::Call {
     std::string token;  // that session's token
     bool loggedIn = false;
     bool hasSessionCookie = false;
+    std::string tokenCookie;  // EM_TOKENCOOKIE_…, the token the browser was given
 
     // $_REQUEST: POST wins over GET.
     std::string_view Request(std::string_view name) const {
@@ -143,6 +144,7 @@ SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view p
     std::lock_guard lock(m_mutex);
     for (const auto& [name, value] : ParseCookies(request.Header("cookie"))) {
         if (name == "PHPSESSID") call.hasSessionCookie = true;
+        if (name == "EM_TOKENCOOKIE_" + m_cookieSuffix) call.tokenCookie = value;
         if (name != "EM_AUTHCOOKIE_" + m_cookieSuffix) continue;
         auto it = m_sessions.find(value);
         if (it != m_sessions.end()) {
@@ -163,16 +165,23 @@ SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view p
         if (call.page == "save_log.php" && request.method == "POST") ++m_counters.rejectedPublishes;
         return LoginPageAnswer(call, "");
     }
+    SiteAnswer answer;
     if (call.page == "write_log.php") {
-        SiteAnswer answer;
         std::string token = tokenFault == TokenFault::Nowhere ? "" : call.token;
-        answer.response.body =
-            WriteLogPage({m_options.blogName, answerCharset, token}, m_categories);
-        return answer;
+        answer.response.body = WriteLogPage(
+            {m_options.blogName, answerCharset, token, m_options.userId}, m_categories);
+    } else if (call.page == "save_log.php") {
+        answer = SaveLog(call);
+    } else if (call.page == "sort.php") {
+        answer = Sort(call);
+    } else {
+        answer = AdminLog(call);
     }
-    if (call.page == "save_log.php") return SaveLog(call);
-    if (call.page == "sort.php") return Sort(call);
-    return AdminLog(call);
+    // genToken() gives a browser without the token cookie a token, and the cookie with it.
+    if (call.tokenCookie.empty())
+        answer.response.AddHeader(
+            "Set-Cookie", "EM_TOKENCOOKIE_" + m_cookieSuffix + "=" + call.token + "; path=/");
+    return answer;
 }
 
 SiteAnswer EmlogSite::LoginPageAnswer(const Call& call, std::string_view message) const {
@@ -231,8 +240,10 @@ SiteAnswer EmlogSite::Login(Call& call) {
 }
 
 bool EmlogSite::TokenOk(const Call& call) const {
-    // A site that shows no token (an older emlog) does not check it either.
-    return call.tokenFault == TokenFault::Nowhere || call.Request("token") == call.token;
+    // A site that shows no token (an older emlog) does not check it either. checkToken()
+    // compares the token sent with the token cookie: a token without its cookie fails.
+    return call.tokenFault == TokenFault::Nowhere ||
+           (call.tokenCookie == call.token && call.Request("token") == call.token);
 }
 
 SiteAnswer EmlogSite::TokenError(const Call& call) const {
@@ -287,7 +298,9 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
     post.sortop = field("sortop");
     post.allowRemark = field("allow_remark");
     post.token = field("token");
-    post.author = field("author");
+    // An admin's post is credited to the author sent, else to the logged-in user.
+    post.author = HasValue(call.form, "author") ? std::to_string(IntVal(field("author")))
+                                                : std::to_string(m_options.userId);
     post.tags = SplitTags(post.tag);
     post.rawBody = call.http.body;
 

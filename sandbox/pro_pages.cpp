@@ -29,12 +29,16 @@ std::string TokenInput(const ProPageContext& page) {
 }
 
 std::string AdminFrame(const ProPageContext& page, std::string_view content) {
-    std::string html = Head("管理中心 - " + HtmlEscape(page.blogName));
+    const char* title = page.writer ? "个人中心" : page.english ? "Admin Center" : "管理中心";
+    std::string html = Head(title + std::string(" - ") + HtmlEscape(page.blogName));
     html +=
         "<body id=\"page-top\">\n<div id=\"wrapper\">\n<ul class=\"navbar-nav sidebar\">\n"
         "<li><a href=\"./\">控制台</a></li>\n<li><a href=\"article.php?action=write\">写文章</a>"
-        "</li>\n<li><a href=\"article.php\">文章</a></li>\n<li><a href=\"sort.php\">分类</a></li>\n"
-        "</ul>\n<div id=\"content-wrapper\">\n<div class=\"container-fluid\">\n";
+        "</li>\n<li><a href=\"article.php\">文章</a></li>\n";
+    if (!page.writer) html += "<li><a href=\"sort.php\">分类</a></li>\n";
+    html +=
+        "<li><a class=\"nav-link\" href=\"account.php?action=logout\" title=\"退出\">退出</a>"
+        "</li>\n</ul>\n<div id=\"content-wrapper\">\n<div class=\"container-fluid\">\n";
     html += Notice(page.notice);
     html += content;
     html += "</div>\n</div>\n</div>\n</body>\n</html>\n";
@@ -67,8 +71,22 @@ std::string ProSignInPage(const ProPageContext& page, bool captcha) {
     return html;
 }
 
+static std::string ReleaseName(std::int32_t release) {
+    return std::to_string(release / 10000) + "." + std::to_string(release / 100 % 100) + "." +
+           std::to_string(release % 100);
+}
+
 std::string ProDashboardPage(const ProPageContext& page) {
-    return AdminFrame(page, "<h1 class=\"h4\">控制台</h1>\n<div class=\"card\">站点信息</div>\n");
+    std::string content = "<h1 class=\"h4\">控制台</h1>\n<div class=\"card\">站点信息";
+    // Only the admin's dashboard names the release; a writer's user centre does not.
+    if (!page.writer) {
+        content += page.release < 20500 ? "<span class=\"badge badge-success\">pro " +
+                                              ReleaseName(page.release) + " 已注册</span>"
+                                        : "<span class=\"badge badge-success\">Emlog Pro " +
+                                              ReleaseName(page.release) + "</span>";
+    }
+    content += "</div>\n";
+    return AdminFrame(page, content);
 }
 
 std::string ProArticlePage(const ProPageContext& page, const std::vector<SandboxPost>& posts,
@@ -98,9 +116,10 @@ std::string ProArticlePage(const ProPageContext& page, const std::vector<Sandbox
 
 std::string ProWritePage(const ProPageContext& page,
                          const std::vector<SandboxCategory>& categories) {
-    std::string content =
-        "<h1 class=\"h4\">写文章</h1>\n<form action=\"article_save.php?action=add\" "
-        "method=\"post\" id=\"addlog\" name=\"addlog\">\n<input type=\"text\" name=\"title\" "
+    std::string content = "<h1 class=\"h4\">写文章</h1>\n<form action=\"";
+    content += page.release < 20300 ? "article_save.php?action=add" : "article_save.php";
+    content +=
+        "\" method=\"post\" id=\"addlog\" name=\"addlog\">\n<input type=\"text\" name=\"title\" "
         "id=\"title\" />\n<textarea id=\"logcontent\" name=\"logcontent\"></textarea>\n"
         "<textarea id=\"logexcerpt\" name=\"logexcerpt\"></textarea>\n<select name=\"sort\" "
         "id=\"sort\">\n<option value=\"-1\">选择分类...</option>\n";
@@ -113,36 +132,67 @@ std::string ProWritePage(const ProPageContext& page,
         "</select>\n<input name=\"tag\" id=\"tag\" />\n<input name=\"postdate\" id=\"postdate\" "
         "/>\n<input name=\"alias\" id=\"alias\" />\n<input type=\"hidden\" name=\"ishide\" "
         "id=\"ishide\" value=\"\" />\n<input type=\"hidden\" name=\"as_logid\" value=\"-1\" />\n"
-        "<input type=\"hidden\" name=\"gid\" value=\"-1\" />\n<input type=\"submit\" "
-        "name=\"pubPost\" value=\"立即发布\" class=\"btn btn-success\" />\n</form>\n";
+        "<input type=\"hidden\" name=\"gid\" value=\"-1\" />\n";
+    // pro 2.0 writes the author unquoted against the tag's end, as its template does.
+    content += page.release < 20100
+                   ? "<input type=\"hidden\" name=\"author\" id=\"author\" value=" +
+                         std::to_string(page.userId) + "/>\n"
+                   : "<input type=\"hidden\" name=\"author\" id=\"author\" value=\"" +
+                         std::to_string(page.userId) + "\"/>\n";
+    // 2.0's button for a new article has no name; 2.1 on name it pubPost.
+    content += page.release < 20100
+                   ? "<input type=\"submit\" value=\"发布文章\" class=\"btn btn-success\" />\n"
+                   : "<input type=\"submit\" name=\"pubPost\" id=\"pubPost\" value=\"立即发布\" "
+                     "class=\"btn btn-success\" />\n";
+    content +=
+        "<input type=\"submit\" value=\"保存并返回\" class=\"btn btn-success\" />\n</form>\n";
     return AdminFrame(page, content);
 }
 
 std::string ProSortPage(const ProPageContext& page,
                         const std::vector<SandboxCategory>& categories) {
     std::string content =
-        "<h1 class=\"h4\">分类</h1>\n<table class=\"table table-bordered\" id=\"adm_sort_list\">\n"
+        "<h1 class=\"h4\">分类</h1>\n<form method=\"post\" id=\"sort_form\" "
+        "action=\"sort.php?action=taxis\">\n<table class=\"table table-bordered\" "
+        "id=\"dataTable\">\n"
         "<thead><tr><th>名称</th><th>描述</th><th>别名</th><th>操作</th></tr></thead>\n<tbody>\n";
     for (const CategoryRow& row : OrderedCategories(categories)) {
         const SandboxCategory& c = *row.category;
         const std::string sid = std::to_string(c.id);
         const std::string pid = std::to_string(row.child ? c.parent : 0);
-        content += row.child ? "<tr class=\"tree-child tree-child-of-" + pid + "\" data-pid=\"" +
-                                   pid + "\">\n"
-                             : "<tr class=\"tree-parent\" data-id=\"" + sid + "\">\n";
-        content +=
-            "<td class=\"tree-name\"><a href=\"#\" class=\"em-modal\" data-toggle=\"modal\" "
-            "data-target=\"#sortModal\" data-sid=\"" +
-            sid + "\" data-sortname=\"" + HtmlEscape(c.name) + "\" data-alias=\"" +
-            HtmlEscape(c.alias) + "\" data-pid=\"" + pid + "\">" + HtmlEscape(c.name) +
-            "</a></td>\n<td></td>\n<td>" + HtmlEscape(c.alias) +
-            "</td>\n<td><a href=\"javascript: em_confirm(" + sid + ", 'sort', '" +
-            HtmlEscape(page.token) +
-            "');\" class=\"badge badge-danger\">删除</a></td>\n"
-            "</tr>\n";
+        const std::string name = HtmlEscape(c.name);
+        if (page.release < 20300) {
+            content += "<tr>\n<td class=\"sortname\">" + std::string(row.child ? "---- " : "\n") +
+                       "<a href=\"sort.php?action=mod_sort&sid=" + sid + "\">" + name +
+                       "</a>\n</td>\n";
+        } else if (page.release < 20617) {
+            content +=
+                "<tr>\n<td class=\"sortname\">\n<input type=\"hidden\" value=\"" + sid +
+                "\" class=\"sort_id\"/>\n" + std::string(row.child ? "---- " : "") +
+                "<a href=\"#\" data-toggle=\"modal\" data-target=\"#sortModal\" data-sid=\"" + sid +
+                "\" data-sortname=\"" + name + "\" data-pid=\"" + pid + "\">" + name +
+                "</a>\n</td>\n";
+        } else {
+            content += row.child ? "<tr class=\"tree-child\" data-pid=\"" + pid + "\">\n"
+                                 : "<tr class=\"tree-parent\" data-id=\"" + sid + "\">\n";
+            // The template puts a top-level name on its own line, indented; children not.
+            const std::string indent = row.child ? "" : "\n" + std::string(40, ' ');
+            content +=
+                "<td class=\"tree-name\"><a href=\"#\" class=\"em-modal\" data-toggle=\"modal\" "
+                "data-target=\"#sortModal\" data-sid=\"" +
+                sid + "\" data-sortname=\"" + name + "\" data-alias=\"" + HtmlEscape(c.alias) +
+                "\" data-pid=\"" + pid + "\">" + indent + name +
+                (row.child ? "" : "\n" + std::string(36, ' ')) + "</a></td>\n";
+        }
+        content += "<td></td>\n<td>" + HtmlEscape(c.alias) +
+                   "</td>\n<td><a href=\"javascript: em_confirm(" + sid + ", 'sort', '" +
+                   HtmlEscape(page.token) +
+                   "');\" class=\"badge badge-danger\">删除</a></td>\n</tr>\n";
     }
+    content += "</tbody>\n</table>\n</form>\n<form action=\"";
+    content += page.release < 20300 ? "sort.php?action=add" : "sort.php?action=save";
     content +=
-        "</tbody>\n</table>\n<form action=\"sort.php?action=save\" method=\"post\" "
+        "\" method=\"post\" "
         "id=\"sort_new\">\n<input name=\"sortname\" id=\"sortname\" />\n"
         "<input name=\"alias\" id=\"alias\" />\n<select name=\"pid\" id=\"pid\">"
         "<option value=\"0\">无</option>\n";

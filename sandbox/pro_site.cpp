@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <random>
 
 #include "emlog_pages.h"
@@ -115,13 +116,58 @@ SiteAnswer ProSite::RedirectWith(Call& call, std::string location, ProNotice not
     return answer;
 }
 
+std::int32_t ProSite::Release() const {
+    return m_options.proRelease == 0 ? 20627 : m_options.proRelease;
+}
+
+SiteAnswer ProSite::Outcome(Call& call, std::string page, std::string_view query,
+                            ProNotice notice) {
+    if (Release() >= 20616) return RedirectWith(call, std::move(page), std::move(notice));
+    if (!query.empty())
+        page += (page.find('?') == std::string::npos ? "?" : "&") + std::string(query);
+    return RedirectWith(call, std::move(page), {});
+}
+
+// The notices the releases before 2.6.16 show from the query of the page.
+static ProNotice QueryNotice(const NameValues& query) {
+    static const struct {
+        const char* key;
+        bool success;
+        const char* text;
+    } kNotices[] = {
+        {"active_post", true, "发布成功"},
+        {"active_savedraft", true, "草稿保存成功"},
+        {"active_savelog", true, "保存成功"},
+        {"active_add", true, "添加分类成功"},
+        {"active_save", true, "保存成功"},
+        {"active_del", true, "删除分类成功"},
+        {"error_post_per_day", false, "超出每日发文数量"},
+        {"error_a", false, "分类名称不能为空"},
+        {"error_d", false, "别名不能重复"},
+    };
+    for (const auto& notice : kNotices)
+        if (HasValue(query, notice.key)) return {notice.success, notice.text};
+    return {};
+}
+
 ProPageContext ProSite::Context(Call& call, bool withToken) {
     ProPageContext context{m_options.blogName, withToken ? call.token : "", {}};
+    context.release = Release();
+    context.userId = m_options.userId;
+    context.writer = m_options.writer;
+    context.english = m_options.english;
+    if (Release() < 20616) context.notice = QueryNotice(call.query);
     if (auto it = m_notices.find(call.session); it != m_notices.end()) {
         context.notice = std::move(it->second);  // shown once
         m_notices.erase(it);
     }
     return context;
+}
+
+SiteAnswer ProSite::Forbidden(const Call&) const {
+    SiteAnswer answer;
+    answer.response.body = ProMessagePage("权限不足！");
+    return answer;
 }
 
 SiteAnswer ProSite::TokenError() const {
@@ -223,23 +269,55 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
-    post.draft = field("pubPost").empty() || field("ishide").empty() || field("ishide") == "y";
+    const std::int32_t release = Release();
+    const bool pubPost = !field("pubPost").empty();
+    std::string ishide = field("ishide");
+    if (release < 20100) {
+        // 2.0: an empty ishide or the draft's publish button pubdf publish.
+        if (ishide.empty() || HasValue(call.form, "pubdf")) ishide = "n";
+    } else {
+        if (ishide.empty()) ishide = release < 20200 ? "" : "y";
+        if (pubPost) ishide = "n";
+    }
+    post.draft = ishide == "y";
+    const bool draft = post.draft;
+    // The author a browser sends is honoured for an admin; before 2.5.26 an author field
+    // that is present but empty stores user 0.
+    const bool sentAuthor = HasValue(call.form, "author");
+    const std::int32_t sent = IntVal(field("author"));
+    std::int32_t author = m_options.userId;
+    if (!m_options.writer && (release < 20526 ? sentAuthor : sent != 0)) author = sent;
+    post.author = std::to_string(author);
+    const std::string action(FindValue(call.query, "action"));
+    if (m_options.dailyLimit > 0 &&
+        static_cast<std::int32_t>(m_posts.size()) >= m_options.dailyLimit)
+        return Outcome(call, "./article.php", "error_post_per_day=1", {false, "超出每日发文数量"});
     ++m_counters.publishes;
-    const std::string location = post.draft ? "./article.php?draft=1" : "./article.php";
-    const ProNotice notice{true, post.draft ? "草稿保存成功" : "发布成功"};
     const std::string date = NormalisePostTime(post.postdate);
     auto same = std::find_if(m_posts.begin(), m_posts.end(), [&](const SandboxPost& p) {
         return PhpTrim(p.title) == PhpTrim(post.title) && NormalisePostTime(p.postdate) == date;
     });
+    std::optional<SandboxPost> stored;
     if (same != m_posts.end()) {  // isRepeatPost(): same title and date
         ++same->submissions;
-        return RedirectWith(call, location, notice);
+    } else {
+        post.id = m_nextPostId++;
+        post.storedAlias = PhpTrim(post.alias);
+        m_posts.push_back(post);
+        stored = std::move(post);
     }
-    post.id = m_nextPostId++;
-    post.storedAlias = PhpTrim(post.alias);
-    m_posts.push_back(post);
-    SiteAnswer answer = RedirectWith(call, location, notice);
-    answer.newPost = std::move(post);
+    SiteAnswer answer;
+    if (release < 20110 && action != "add" && action != "edit") {
+        answer = Page(call, "");  // stored, and nothing tells the browser where to go
+    } else if (draft) {
+        answer =
+            Outcome(call, "./article.php?draft=1", "active_savedraft=1", {true, "草稿保存成功"});
+    } else if (pubPost || (release < 20110 && action == "add")) {
+        answer = Outcome(call, "./article.php", "active_post=1", {true, "发布成功"});
+    } else {
+        answer = Outcome(call, "./article.php", "active_savelog=1", {true, "保存成功"});
+    }
+    answer.newPost = std::move(stored);
     return answer;
 }
 
@@ -261,8 +339,12 @@ SiteAnswer ProSite::OperateArticles(Call& call) {
 }
 
 SiteAnswer ProSite::Sort(Call& call) {
+    if (m_options.writer) return Forbidden(call);
     const std::string_view action = FindValue(call.query, "action");
-    if (action == "save" && call.http.method == "POST") return SaveSort(call);
+    // Up to 2.2 the add form posts to "?action=add"; "save" is no action there and the
+    // list is shown.
+    const std::string_view saveAction = Release() < 20300 ? "add" : "save";
+    if (action == saveAction && call.http.method == "POST") return SaveSort(call);
     if (action == "del") return DeleteSort(call);
     return Page(call, ProSortPage(Context(call, true), m_categories));
 }
@@ -276,12 +358,13 @@ SiteAnswer ProSite::SaveSort(Call& call) {
     category.description = call.Text("description");
     const std::int32_t sid = IntVal(FindValue(call.form, "sid"));
     const std::int32_t pid = IntVal(FindValue(call.form, "pid"));
-    if (category.name.empty()) return RedirectWith(call, "./sort.php", {false, "分类名称不能为空"});
+    if (category.name.empty())
+        return Outcome(call, "./sort.php", "error_a=1", {false, "分类名称不能为空"});
     if (!category.alias.empty() &&
         std::any_of(m_categories.begin(), m_categories.end(), [&](const SandboxCategory& c) {
             return c.alias == category.alias && c.id != sid;
         }))
-        return RedirectWith(call, "./sort.php", {false, "别名不能重复"});
+        return Outcome(call, "./sort.php", "error_d=1", {false, "别名不能重复"});
     const bool parentOk =
         std::any_of(m_categories.begin(), m_categories.end(),
                     [&](const SandboxCategory& c) { return c.id == pid && c.parent == 0; });
@@ -295,7 +378,8 @@ SiteAnswer ProSite::SaveSort(Call& call) {
         category.id = m_nextSortId++;
         m_categories.push_back(std::move(category));
     }
-    return RedirectWith(call, "./sort.php", {true, "保存成功"});
+    if (Release() < 20300) return Outcome(call, "./sort.php", "active_add=1", {});
+    return Outcome(call, "./sort.php", "active_save=1", {true, "保存成功"});
 }
 
 SiteAnswer ProSite::DeleteSort(Call& call) {
@@ -306,6 +390,8 @@ SiteAnswer ProSite::DeleteSort(Call& call) {
         if (c.parent == sid) c.parent = 0;
     for (SandboxPost& p : m_posts)
         if (IntVal(p.sort) == sid) p.sort = "-1";
+    if (Release() < 20508) return Outcome(call, "./sort.php", "active_del=1", {});
+    if (Release() < 20625) return RedirectWith(call, "./sort.php", {});
     return RedirectWith(call, "./sort.php", {true, "删除成功"});
 }
 

@@ -10,11 +10,17 @@
 #include "admin_site.h"
 #include "pro_pages.h"
 
-// An emlog pro 2.6 site: sign-in on account.php with the session cookie, the save on
-// article_save.php, categories on sort.php?action=save, article operations on
-// article.php. Every notice waits in the PHP session and shows on the page after the
-// redirect. All pages UTF-8, whatever the charset asked for; the token faults do not
-// apply.
+// An emlog pro site: sign-in on account.php with the session cookie, the save on
+// article_save.php, categories on sort.php, article operations on article.php, each as
+// the site's release answers (SiteOptions::proRelease):
+// - up to 2.1.9 the save sends the browser on only for "?action=add" (else an empty page
+//   after storing); 2.0 publishes without a button name, 2.1 on with pubPost;
+// - up to 2.6.12 the redirects carry their notice in the query (active_post=1,
+//   active_add=1 / active_save=1, active_del=1, error_…); from 2.6.16 the notice waits in
+//   the PHP session and the redirect is plain;
+// - categories are added with "?action=add" up to 2.2, "?action=save" since; a deletion
+//   ends at the plain list without a notice from 2.5.8 to 2.6.24.
+// All pages UTF-8, whatever the charset asked for; the token faults do not apply.
 namespace sandbox {
 
 class ProSite : public AdminSite {
@@ -51,7 +57,13 @@ private:
     SiteAnswer Page(const Call& call, std::string html);
     SiteAnswer RedirectWith(Call& call, std::string location, ProNotice notice);
     SiteAnswer TokenError() const;
+    SiteAnswer Forbidden(const Call& call) const;
     ProPageContext Context(Call& call, bool withToken);
+    // The release modelled: proRelease, the newest when 0.
+    std::int32_t Release() const;
+    // A redirect to `page` that says how it went: in the query up to 2.6.12 (`query`, shown
+    // by the page as `notice`), in the session since.
+    SiteAnswer Outcome(Call& call, std::string page, std::string_view query, ProNotice notice);
 
     mutable std::mutex m_mutex;
     SiteOptions m_options;

@@ -1,6 +1,7 @@
 #include "sandbox_config.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 
 namespace sandbox {
@@ -38,8 +39,32 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             site.pro = site.loginCaptcha = true;
         } else if (word == "silent") {
             site.silentNotices = true;
+        } else if (word.starts_with("pro-")) {
+            std::int32_t major = 0, minor = 0, patch = 0;
+            if (std::sscanf(word.c_str() + 4, "%d.%d.%d", &major, &minor, &patch) != 3) {
+                error = "a pro release is written pro-2.6.27";
+                return false;
+            }
+            site.pro = true;
+            site.proRelease = major * 10000 + minor * 100 + patch;
+        } else if (word.starts_with("uid=")) {
+            if (!ToInt(word.substr(4), site.userId) || site.userId <= 0) {
+                error = "uid= takes a user id";
+                return false;
+            }
+        } else if (word.starts_with("daily=")) {
+            if (!ToInt(word.substr(6), site.dailyLimit) || site.dailyLimit < 0) {
+                error = "daily= takes a number of articles";
+                return false;
+            }
+        } else if (word == "writer") {
+            site.pro = site.writer = true;
+        } else if (word == "english") {
+            site.pro = site.english = true;
         } else if (!word.empty()) {
-            error = "options are pro, captcha and silent, separated by ','";
+            error =
+                "options are pro, pro-X.Y.Z, captcha, writer, english, uid=N, daily=N and "
+                "silent, separated by ','";
             return false;
         }
     }

@@ -10,8 +10,11 @@
 //   prefix|user|password|charset|blog name[|admin folder[|categories[|options]]]
 // charset "utf-8" or "gbk"; an empty prefix (or "/") serves the site at the root;
 // categories "sid:name:parent sid" separated by ",", parent 0 for a top-level one;
-// options separated by ",": "pro" (emlog pro, UTF-8 only), "captcha" (pro with its login
-// captcha on), "silent" (a 5.x site whose pages after a save show no notice).
+// options separated by ",": "pro" (emlog pro, UTF-8 only), "pro-2.0.3" (that pro release's
+// pages and answers), "captcha" (pro with its login captcha on), "writer" (the account is a
+// pro writer), "english" (a pro admin in English), "uid=N" (the account's user id),
+// "daily=N" (pro: N articles a day), "silent" (a 5.x site whose pages after a save show no
+// notice).
 // Blank lines and lines starting with "#" are skipped. The file is UTF-8.
 namespace sandbox {
 

@@ -46,6 +46,13 @@ struct SiteOptions {
     // 5.x: the pages a save redirects to show no notice, as on emlog 6.1 and under themes
     // or plugins that change it.
     bool silentNotices = false;
+    // pro: the release whose pages and answers the site shows, 10000 * major + 100 * minor
+    // + patch (20003 for pro 2.0.3); 0 is the newest modelled (2.6.27).
+    std::int32_t proRelease = 0;
+    std::int32_t userId = 1;      // the account's user id, which the write form sends as author
+    bool writer = false;          // pro: the account is a writer (个人中心, no category pages)
+    bool english = false;         // pro: the admin's language is English ("Admin Center")
+    std::int32_t dailyLimit = 0;  // pro: articles a day before error_post_per_day; 0 none
 };
 
 // Where a stalled answer stops sending.

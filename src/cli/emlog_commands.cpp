@@ -26,9 +26,19 @@ bool LogIn(SiteConfig& site) {
     SiteHttp(site).Reset();
     const LoginResult result = TryLogin(site, false);
     const std::string admin = charset::GbkToUtf8(AdminBase(site));
-    const char* kind = site.adminKind == AdminKind::Pro ? "emlog pro" : "emlog";
+    std::string kind = site.adminKind == AdminKind::Pro ? "emlog pro" : "emlog";
+    if (const std::int32_t release = site.dialect.proRelease; release != 0) {
+        kind += " " + std::to_string(release / 10000) + "." + std::to_string(release / 100 % 100) +
+                "." + std::to_string(release % 100);
+    }
     if (result == LoginResult::Ok) {
-        std::printf("login succeeded: %s (%s)\n", admin.c_str(), kind);
+        std::printf("login succeeded: %s (%s)\n", admin.c_str(), kind.c_str());
+        // What the publishes will post: the write form as this user sees it.
+        std::printf("publish: %s%s%s\n", charset::GbkToUtf8(site.dialect.publishPage).c_str(),
+                    site.dialect.author.empty() ? "" : (" author=" + site.dialect.author).c_str(),
+                    site.dialect.publishButton.empty()
+                        ? ""
+                        : (" " + site.dialect.publishButton + "=1").c_str());
         std::printf("token: %s\n", site.token.empty() ? "(none found)" : site.token.c_str());
         return true;
     }

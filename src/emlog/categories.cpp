@@ -2,11 +2,11 @@
 
 #include "article/html_entities.h"
 #include "article/html_tag_finder.h"
-#include "article/text_markers.h"
 #include "core/charset.h"
 #include "core/gbk_text.h"
 #include "core/number_text.h"
 #include "emlog/admin_redirect.h"
+#include "emlog/category_rows.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
 #include "emlog/pro_categories.h"
@@ -28,17 +28,6 @@ bool HasMarker(std::string_view answer, const std::string& marker) {
     return gbk::FindNoCase(answer, marker) != std::string_view::npos;
 }
 
-std::string Between(std::string_view text, std::string_view left, std::string_view right) {
-    std::int64_t position = 0;
-    return TextBetween(text, left, right, position);
-}
-
-std::string TrimSpaces(std::string text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Appends one category the way both pages list them: a child belongs to the last
 // top-level item above it.
 void AddItem(CategoryTree& tree, std::string name, std::int32_t id, bool child) {
@@ -49,48 +38,24 @@ void AddItem(CategoryTree& tree, std::string name, std::int32_t id, bool child) 
     tree.items.push_back(std::move(item));
 }
 
-// The start tag of an element: up to its first ">".
-std::string_view StartTag(std::string_view element) {
-    const std::size_t end = element.find('>');
-    return end == std::string_view::npos ? element : element.substr(0, end + 1);
-}
-
 }  // namespace
 
 CategoryTree CategoriesFromSortPage(std::string_view page, bool* found) {
-    HtmlTagFinder finder;
-    const std::string table = finder.FindElement(page, "table", {"class"}, {"item_list"});
-    const std::string body = table.empty() ? std::string() : finder.FindElement(table, "tbody");
-    if (found) *found = !body.empty();
+    CategoryRows read = CategoryRowsFromSortPage(page);
+    if (found) *found = read.listFound;
     CategoryTree tree;
-    for (std::int32_t n = 1;; ++n) {
-        const std::string cell =
-            finder.FindElement(body, "td", {"class"}, {"sortname"}, false, false, n);
-        if (cell.empty()) break;
-        const std::int32_t id = TextToInt(Between(cell, "sid=", "\""));
-        const bool child = cell.find("----") != std::string::npos;
-        // The link text as the page has it: emlog escapes "&" there, and the tree shows it so.
-        std::string name = Between(Between(cell, "<a", "/a>"), ">", "<");
-        AddItem(tree, std::move(name), id, child);
-    }
+    // The link text as the page has it: emlog escapes "&" there, and the tree shows it so.
+    for (CategoryRow& row : read.rows) AddItem(tree, std::move(row.name), row.id, row.child);
     tree.FixParents();
     return tree;
 }
 
 CategoryTree CategoriesFromWritePage(std::string_view page, bool* found) {
-    HtmlTagFinder finder;
-    const std::string select = finder.FindElement(page, "select", {"id"}, {"sort"});
-    if (found) *found = !select.empty();
+    const CategoryRows read = CategoryRowsFromWritePage(page);
+    if (found) *found = read.listFound;
     CategoryTree tree;
-    for (std::int32_t n = 1; !select.empty(); ++n) {
-        const std::string option = finder.FindElement(select, "option", {}, {}, false, false, n);
-        if (option.empty()) break;
-        const std::int32_t id = TextToInt(finder.AttributeValue(StartTag(option), "value"));
-        if (id == -1) continue;  // emlog's "选择分类..." entry
-        const bool child = option.find("&nbsp; &nbsp; &nbsp; ") != std::string::npos;
-        std::string name = TrimSpaces(DecodeHtmlEntities(Between(option, ">", "<")));
-        AddItem(tree, std::move(name), id, child);
-    }
+    for (const CategoryRow& row : read.rows)
+        AddItem(tree, TrimAllSpace(DecodeHtmlEntities(row.name)), row.id, row.child);
     tree.FixParents();
     return tree;
 }
@@ -151,5 +116,8 @@ bool DeleteCategory(SiteConfig& site, std::int64_t id) {
     std::string url = client.AdminUrl(admin_page::kSortDelete) + std::to_string(id);
     url += "&token=";
     url += site.token;
-    return HasMarker(client.Http().Request(url, ""), DeletedMarker());
+    // As with an addition, the redirect is sent only once the category is gone.
+    const HttpResult answer = client.Http().Fetch(url, "");
+    return HasMarker(answer.text, DeletedMarker()) ||
+           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_del=1");
 }

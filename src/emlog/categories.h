@@ -10,10 +10,10 @@
 // over the site's record, for either kind of admin the login found; the page layouts of
 // emlog 5.x stay in categories.cpp, those of emlog pro in pro_categories.cpp.
 
-// What a category read found. `answered` is false when neither the category table of
+// What a category read found. `answered` is false when neither the category list of
 // sort.php nor the category select of the write page was in the answers (no answer, a
-// login page, an error page): an empty tree then says nothing about the site's
-// categories, whereas an answered empty tree means the site has none.
+// login page, an error page, a writer's 权限不足): an empty tree then says nothing about
+// the site's categories, whereas an answered empty tree means the site has none.
 struct CategoryRead {
     CategoryTree tree;
     bool answered = false;
@@ -25,8 +25,9 @@ struct CategoryRead {
 // whose id is checked in `before` come back checked; items with children are kMixed.
 CategoryRead ReadCategories(SiteConfig& site, const CategoryTree& before);
 
-// The items of sort.php's table (class item_list, its tbody, td.sortname cells) and of the
-// write page's select#sort; exposed for the pages a test or another admin kind brings.
+// The items of sort.php's list (see CategoryRowsFromSortPage) and of the write page's
+// select#sort; exposed for the pages a test or another admin kind brings. found: the
+// list or the select is on the page.
 CategoryTree CategoriesFromSortPage(std::string_view page, bool* found = nullptr);
 CategoryTree CategoriesFromWritePage(std::string_view page, bool* found = nullptr);
 
@@ -44,12 +45,14 @@ struct CategoryFields {
 std::string CategoryFormBody(const CategoryFields& fields, std::string_view token, bool utf8);
 
 // Creates one category; true when the answer confirms it (">添加分类成功</span>", or the
-// redirect to sort.php?active_add=1 that emlog sends only after storing it).
+// redirect to sort.php?active_add=1 that emlog sends only after storing it). Pro
+// releases: see CreateProCategory.
 bool CreateCategory(SiteConfig& site, const CategoryFields& fields);
 
 // The template a new category gets when none is typed: the value of sort.php's input named
 // "template", "log_list" when that is empty or missing. One request.
 std::string DefaultCategoryTemplate(SiteConfig& site);
 
-// Deletes category `id` (a GET with the token); true on ">删除分类成功</span>".
+// Deletes category `id` (a GET with the token); true on ">删除分类成功</span>" or the
+// redirect to sort.php?active_del=1. Pro releases: see DeleteProCategory.
 bool DeleteCategory(SiteConfig& site, std::int64_t id);

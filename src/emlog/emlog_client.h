@@ -28,6 +28,8 @@ inline constexpr std::string_view kArticles = "/article.php";
 inline constexpr std::string_view kSaveArticle = "/article_save.php";
 inline constexpr std::string_view kSort = "/sort.php";
 inline constexpr std::string_view kSortSave = "/sort.php?action=save";
+inline constexpr std::string_view kSortAdd = "/sort.php?action=add";  // up to pro 2.2
+inline constexpr std::string_view kWrite = "/article.php?action=write";
 inline constexpr std::string_view kSortDelete = "/sort.php?action=del&sid=";
 inline constexpr std::string_view kOperateArticles = "/article.php?action=operate_log";
 }  // namespace pro_page

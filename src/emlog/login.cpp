@@ -8,6 +8,7 @@
 #include "core/gbk_text.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
+#include "emlog/admin_dialect.h"
 #include "emlog/admin_redirect.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
@@ -39,8 +40,32 @@ const std::string& CaptchaRefusal() {
     return marker;
 }
 
+// 5.x and 6.x: the admin centre's exact title, which also tells a GBK site that answers in
+// UTF-8 (a wrong 编码 setting, which would garble every article) from a good login.
 bool HasAdminTitle(std::string_view page) {
     return page.find(AdminTitleMarker()) != std::string_view::npos;
+}
+
+// A page of a logged-in pro admin, in any language and for any role: the admin centre's
+// title, or a logout link on a page without a password field (an English admin's "Admin
+// Center", a writer's 个人中心). The sign-in page has the field and no such link.
+bool IsProAdminPage(std::string_view page) {
+    if (HasAdminTitle(page)) return true;
+    HtmlTagFinder finder;
+    return gbk::FindNoCase(page, "action=logout") != std::string_view::npos &&
+           finder.FindElement(page, "input", {"type"}, {"password"}).empty() &&
+           finder.FindElement(page, "input", {"name"}, {"pw"}).empty();
+}
+
+// The write form as this login's user sees it: its action, author and publish button;
+// the family's defaults when the page is not available (the free pro edition sends the
+// write page to its licence page after 50 articles).
+void LearnDialect(const EmlogClient& client, std::string_view writePage, std::int32_t release) {
+    AdminDialect dialect = DialectFromWritePage(writePage);
+    dialect.proRelease = release;
+    if (dialect.publishPage.empty())
+        dialect.publishPage = DefaultPublishPage(client.Site().adminKind, release);
+    client.Site().dialect = std::move(dialect);
 }
 
 // emlog pro shows the picture-code field only while its login captcha is switched on.
@@ -73,11 +98,14 @@ LoginResult ProLogin(SiteConfig& site, bool quiet, std::string signInPage) {
         "user=" + FormUrlEncode(site.用户, true) + "&pw=" + FormUrlEncode(site.密码, true);
     const std::string page =
         client.Http().Request(client.AdminUrl(pro_page::kDoSignIn), body, FileEncoding::Utf8);
-    if (!HasAdminTitle(page)) {
+    if (!IsProAdminPage(page)) {
         const bool captcha = page.find(CaptchaRefusal()) != std::string::npos;
         return Refuse(page, quiet, captcha ? LoginResult::CaptchaRequired : LoginResult::Failed);
     }
     client.Token() = FetchProToken(client);
+    LearnDialect(client,
+                 client.Http().Request(client.AdminUrl(pro_page::kWrite), "", FileEncoding::Utf8),
+                 ProReleaseOnPage(page));
     return LoginResult::Ok;
 }
 
@@ -112,6 +140,7 @@ void WriteLoginFailurePage(std::string_view page) {
 LoginResult TryLogin(SiteConfig& site, bool quiet) {
     // Learnt afresh: a site may have moved to emlog pro since the last login.
     site.adminKind = AdminKind::Classic;
+    site.dialect = AdminDialect{};
     EmlogClient client(site);
     const bool utf8 = client.IsUtf8();
     const std::string body =
@@ -128,13 +157,12 @@ LoginResult TryLogin(SiteConfig& site, bool quiet) {
     }
     const std::string& page = answer.text;
     if (!HasAdminTitle(page)) return Refuse(page, quiet, LoginResult::Failed);
+    const std::string writePage =
+        client.Http().Request(client.AdminUrl(admin_page::kWriteLog), "", FileEncoding::Auto);
     std::string token = FindFormToken(page);
-    if (token.empty()) {
-        const std::string writePage =
-            client.Http().Request(client.AdminUrl(admin_page::kWriteLog), "", FileEncoding::Auto);
-        token = FindFormToken(writePage);
-    }
+    if (token.empty()) token = FindFormToken(writePage);
     client.Token() = token;
+    LearnDialect(client, writePage, 0);
     return LoginResult::Ok;
 }
 

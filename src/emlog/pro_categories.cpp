@@ -2,13 +2,12 @@
 
 #include "article/html_entities.h"
 #include "article/html_tag_finder.h"
-#include "article/text_markers.h"
 #include "core/charset.h"
 #include "core/gbk_text.h"
-#include "core/number_text.h"
+#include "emlog/admin_redirect.h"
+#include "emlog/category_rows.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
-#include "emlog/login.h"
 
 namespace {
 
@@ -18,43 +17,59 @@ bool ShowsNotice(std::string_view page, const char* utf8Text) {
     return gbk::FindNoCase(page, marker) != std::string_view::npos;
 }
 
-std::string TrimSpaces(std::string text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// An error notice of any pro release: every refusal of a save shows one.
+bool ShowsError(std::string_view page) {
+    return page.find("alert-danger") != std::string_view::npos;
 }
 
-std::string_view StartTag(std::string_view element) {
-    const std::size_t end = element.find('>');
-    return end == std::string_view::npos ? element : element.substr(0, end + 1);
+bool HasRow(const CategoryRows& read, std::int32_t id) {
+    for (const CategoryRow& row : read.rows)
+        if (row.id == id) return true;
+    return false;
 }
 
-std::string LinkText(std::string_view link) {
-    std::int64_t position = 0;
-    return TextBetween(link, ">", "<", position);
+bool HasRowNamed(const CategoryRows& read, std::string_view name) {
+    for (const CategoryRow& row : read.rows)
+        if (DecodeHtmlEntities(row.name) == name) return true;
+    return false;
+}
+
+// The category list as the site shows it now, for the releases whose saves and deletions
+// end at the plain list without saying how they went. A page without the list (a lost
+// answer, an error page) proves nothing.
+CategoryRows ListAfter(const EmlogClient& client, const HttpResult& answer) {
+    CategoryRows read = CategoryRowsFromSortPage(answer.text);
+    if (read.listFound) return read;
+    return CategoryRowsFromSortPage(
+        client.Http().Request(client.AdminUrl(pro_page::kSort), "", FileEncoding::Utf8));
+}
+
+// Where the add form of sort.php posts: "?action=add" up to pro 2.2, "?action=save" since.
+std::string CategorySavePage(const EmlogClient& client) {
+    HtmlTagFinder finder;
+    const std::string page =
+        client.Http().Request(client.AdminUrl(pro_page::kSort), "", FileEncoding::Utf8);
+    const std::string form = finder.FindElement(page, "form", {"id"}, {"sort_new"});
+    std::string action = form.empty() ? std::string() : finder.AttributeValue(form, "action");
+    if (action.starts_with("./")) action.erase(0, 2);
+    if (action.starts_with("sort.php?action=")) return "/" + action;
+    const std::int32_t release = client.Site().dialect.proRelease;
+    return std::string(release != 0 && release < 20300 ? pro_page::kSortAdd : pro_page::kSortSave);
 }
 
 }  // namespace
 
 CategoryTree CategoriesFromProSortPage(std::string_view page, bool* found) {
-    HtmlTagFinder finder;
-    if (found) *found = !FindFormToken(page).empty();
+    const CategoryRows read = CategoryRowsFromSortPage(page);
+    if (found) *found = read.listFound;
     CategoryTree tree;
-    for (std::int32_t n = 1;; ++n) {
-        const std::string cell =
-            finder.FindElement(page, "td", {"class"}, {"tree-name"}, true, false, n);
-        if (cell.empty()) break;
-        const std::string link = finder.FindElement(cell, "a", {"data-sid"}, {""});
-        if (link.empty()) continue;
-        const std::string_view tag = StartTag(link);
-        const std::int32_t id = TextToInt(finder.AttributeValue(tag, "data-sid"));
-        const bool child = TextToInt(finder.AttributeValue(tag, "data-pid")) != 0;
+    for (const CategoryRow& row : read.rows) {
         CategoryItem item;
         // Unlike 5.x's link text, shown as it is, the name is decoded: pro escapes every
         // name, so "&amp;" there always stands for "&".
-        item.text = TrimSpaces(DecodeHtmlEntities(LinkText(link))) + "[" + std::to_string(id) + "]";
-        item.value = std::to_string(id);
-        item.level = child && !tree.items.empty() ? 1 : 0;
+        item.text = TrimAllSpace(DecodeHtmlEntities(row.name)) + "[" + std::to_string(row.id) + "]";
+        item.value = std::to_string(row.id);
+        item.level = row.child && !tree.items.empty() ? 1 : 0;
         tree.items.push_back(std::move(item));
     }
     tree.FixParents();
@@ -84,10 +99,19 @@ std::string ProCategoryFormBody(const CategoryFields& fields, std::string_view t
 
 bool CreateProCategory(SiteConfig& site, const CategoryFields& fields) {
     const EmlogClient client(site);
-    const std::string answer =
-        client.Http().Request(client.AdminUrl(pro_page::kSortSave),
-                              ProCategoryFormBody(fields, site.token), FileEncoding::Utf8);
-    return ShowsNotice(answer, "保存成功");
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(CategorySavePage(client)),
+                            ProCategoryFormBody(fields, site.token), FileEncoding::Utf8);
+    if (EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_add=1") ||
+        EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_save=1") ||
+        ShowsNotice(answer.text, "添加分类成功") || ShowsNotice(answer.text, "保存成功"))
+        return true;
+    // Since pro 2.6.16 success and refusal both end at the plain list, told apart by a
+    // notice that a lost page takes with it: then the list itself says.
+    if (!EndedAtAdminPage(client, answer.finalUrl, pro_page::kSort) || ShowsError(answer.text))
+        return false;
+    const CategoryRows now = ListAfter(client, answer);
+    return HasRowNamed(now, TrimAllSpace(fields.name));
 }
 
 bool DeleteProCategory(SiteConfig& site, std::int64_t id) {
@@ -95,5 +119,14 @@ bool DeleteProCategory(SiteConfig& site, std::int64_t id) {
     std::string url = client.AdminUrl(pro_page::kSortDelete) + std::to_string(id);
     url += "&token=";
     url += site.token;
-    return ShowsNotice(client.Http().Request(url, "", FileEncoding::Utf8), "删除成功");
+    const HttpResult answer = client.Http().Fetch(url, "", FileEncoding::Utf8);
+    if (EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_del=1") ||
+        ShowsNotice(answer.text, "删除分类成功") || ShowsNotice(answer.text, "删除成功"))
+        return true;
+    // pro 2.5.8 to 2.6.24 end a deletion at the plain list without a word: the category
+    // is gone when the list no longer has it.
+    if (!EndedAtAdminPage(client, answer.finalUrl, pro_page::kSort) || ShowsError(answer.text))
+        return false;
+    const CategoryRows now = ListAfter(client, answer);
+    return now.listFound && !HasRow(now, static_cast<std::int32_t>(id));
 }

@@ -3,6 +3,8 @@
 #include "article/post_metadata.h"
 #include "core/charset.h"
 #include "core/format_now.h"
+#include "core/gbk_text.h"
+#include "emlog/admin_dialect.h"
 #include "emlog/admin_redirect.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
@@ -15,9 +17,17 @@ const std::string& PublishedMarker(AdminKind kind) {
     return kind == AdminKind::Pro ? pro : classic;
 }
 
-// Where emlog sends the browser after storing a published article.
-std::string_view ArticleListAfterPublish(AdminKind kind) {
-    return kind == AdminKind::Pro ? pro_page::kArticles : "/admin_log.php?active_post=1";
+// Where the save of a refused or unpublished article sends the browser: a parameter in
+// the final URL that only those redirects carry.
+bool RedirectedToRefusal(std::string_view finalUrl) {
+    const std::size_t query = finalUrl.find('?');
+    if (query == std::string_view::npos) return false;
+    const std::string_view parameters = finalUrl.substr(query);
+    for (const std::string_view refusal :
+         {"error_post_per_day", "active_savedraft", "draft=1", "pid=draft"}) {
+        if (parameters.find(refusal) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 std::string YesNo(bool value) {
@@ -36,7 +46,7 @@ PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string
     // Tags and alias are user text too: unencoded, a "&" or "=" in them would split the
     // form, and Chinese would arrive in the wrong charset on one kind of site.
     fields.tag = FormUrlEncode(metadata.tags, utf8);
-    fields.sort = std::to_string(site.prep.chosenCategory);
+    fields.sort = site.prep.chosenCategory > 0 ? std::to_string(site.prep.chosenCategory) : "-1";
     fields.postdate = FormUrlEncode(FormatNow(TimeFormat::DateTime), false);
     fields.excerpt = FormUrlEncode(metadata.excerpt, utf8);
     fields.alias = FormUrlEncode(metadata.alias, utf8);
@@ -46,12 +56,15 @@ PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string
     // emlog's token is hex, which encoding leaves as it is; any other token still arrives
     // whole.
     fields.token = FormUrlEncode(site.token, utf8);
+    fields.author = site.dialect.author;
+    fields.publishButton = site.dialect.publishButton;
     return fields;
 }
 
 std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
+    std::vector<FormField> form;
     if (kind == AdminKind::Pro) {
-        return {
+        form = {
             {"title", fields.title},
             {"logcontent", fields.content},
             {"logexcerpt", fields.excerpt},
@@ -59,7 +72,7 @@ std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
             {"as_logid", fields.asLogId},
             {"gid", "-1"},
             {"author", fields.author},
-            {"pubPost", "1"},
+            {fields.publishButton, "1"},
             {"cover", ""},
             {"upload_img", ""},
             {"sort", fields.sort},
@@ -73,22 +86,29 @@ std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
             {"password", ""},
             {"token", fields.token},
         };
+    } else {
+        form = {
+            {"title", fields.title},
+            {"as_logid", fields.asLogId},
+            {"content", fields.content},
+            {"tag", fields.tag},
+            {"sort", fields.sort},
+            {"postdate", fields.postdate},
+            {"excerpt", fields.excerpt},
+            {"alias", fields.alias},
+            {"top", fields.top},
+            {"sortop", fields.sortop},
+            {"allow_remark", fields.allowRemark},
+            {"token", fields.token},
+            {"author", fields.author},
+            {fields.publishButton, "1"},
+        };
     }
-    return {
-        {"title", fields.title},
-        {"as_logid", fields.asLogId},
-        {"content", fields.content},
-        {"tag", fields.tag},
-        {"sort", fields.sort},
-        {"postdate", fields.postdate},
-        {"excerpt", fields.excerpt},
-        {"alias", fields.alias},
-        {"top", fields.top},
-        {"sortop", fields.sortop},
-        {"allow_remark", fields.allowRemark},
-        {"token", fields.token},
-        {"author", fields.author},
-    };
+    // A browser sends only the inputs its form has: no author input, no named button.
+    std::erase_if(form, [&](const FormField& field) {
+        return field.name.empty() || (field.name == "author" && field.value.empty());
+    });
+    return form;
 }
 
 std::string PostFieldsBody(const PostFields& fields, AdminKind kind) {
@@ -107,18 +127,38 @@ std::string PostFieldsBody(const PostFields& fields, AdminKind kind) {
 }
 
 std::string_view PublishPage(const SiteConfig& site) {
-    return site.adminKind == AdminKind::Pro ? pro_page::kSaveArticle : admin_page::kSaveLog;
+    if (!site.dialect.publishPage.empty()) return site.dialect.publishPage;
+    return DefaultPublishPage(site.adminKind, site.dialect.proRelease);
+}
+
+bool JudgePublishAnswer(SiteConfig& site, const HttpResult& answer) {
+    const EmlogClient client(site);
+    const AdminKind kind = site.adminKind;
+    if (RedirectedToRefusal(answer.finalUrl)) return false;
+    // The redirects count even when the list page after them did not arrive: the article
+    // is stored by then, and a second attempt would post it twice.
+    if (kind == AdminKind::Classic &&
+        EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_post=1"))
+        return true;
+    if (kind == AdminKind::Pro) {
+        if (EndedAtAdminPage(client, answer.finalUrl, "/article.php?active_post=1")) return true;
+        // Pro 2.1.10 to 2.6.12 without the publish button: stored with ishide=n all the
+        // same, so public; posting again would double it.
+        if (EndedAtAdminPage(client, answer.finalUrl, "/article.php?active_savelog=1")) return true;
+        // From pro 2.6.16 the daily limit ends at the plain list too, with its error
+        // notice in place of the success notice.
+        if (EndedAtAdminPage(client, answer.finalUrl, pro_page::kArticles))
+            return answer.text.find("alert-danger") == std::string::npos;
+    }
+    return answer.text.find(PublishedMarker(kind)) != std::string::npos;
 }
 
 bool SendPost(SiteConfig& site, const PostFields& fields) {
     const EmlogClient client(site);
-    const AdminKind kind = site.adminKind;
-    const HttpResult answer = client.Http().Fetch(client.AdminUrl(PublishPage(site)),
-                                                  PostFieldsBody(fields, kind), FileEncoding::Auto);
-    // The redirect counts even when the list page after it did not arrive: the article
-    // is stored by then, and a second attempt would post it twice.
-    return answer.text.find(PublishedMarker(kind)) != std::string::npos ||
-           EndedAtAdminPage(client, answer.finalUrl, ArticleListAfterPublish(kind));
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(PublishPage(site)),
+                            PostFieldsBody(fields, site.adminKind), FileEncoding::Auto);
+    return JudgePublishAnswer(site, answer);
 }
 
 bool Publish(SiteConfig& site, std::string_view title, std::string_view body) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emlog/http_client.h"
 #include "settings/site_config.h"
 
 // The fields of one publish request, in the order they are sent, each already encoded
@@ -21,12 +22,17 @@ struct PostFields {
     std::string sortop;
     std::string allowRemark;
     std::string token;
-    std::string author = "1";
+    // The logged-in user's id as the write form gives it; "" leaves the field out, and
+    // emlog then credits the logged-in user itself.
+    std::string author;
+    // The write form's publish button (pro: "pubPost"), "" when it names none.
+    std::string publishButton;
 };
 
 // Fresh fields for one attempt: new tags, excerpt and alias from the site's preparation
-// state (which this advances), the current category of the site's run state, now as the
-// post date.
+// state (which this advances), the current category of the site's run state ("-1", emlog's
+// "uncategorised", when there is none), now as the post date, and the author and publish
+// button of the write form the login read.
 PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string_view body);
 
 // One field of a form body: its name and its value, already encoded.
@@ -36,21 +42,30 @@ struct FormField {
 };
 
 // The publish form in send order as the kind of admin expects it; the values point into
-// `fields`. emlog pro names the body and the excerpt differently, needs ishide and pubPost
-// to publish rather than save a draft, and has fields of its own, sent empty.
+// `fields`. emlog pro names the body and the excerpt differently, needs ishide and its
+// publish button to publish rather than save a draft, and has fields of its own, sent
+// empty. author and the publish button are sent only when the write form had them.
 std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind);
 
 // Classic: "title=…&as_logid=-1&content=…&tag=…&sort=…&postdate=…&excerpt=…&alias=…"
-// "&top=…&sortop=…&allow_remark=…&token=…&author=1"
+// "&top=…&sortop=…&allow_remark=…&token=…&author=…"
 std::string PostFieldsBody(const PostFields& fields, AdminKind kind = AdminKind::Classic);
 
-// The page a publish is posted to on this site's kind of admin.
+// The page a publish is posted to: the write form's action as the login read it, else the
+// default of the site's kind of admin.
 std::string_view PublishPage(const SiteConfig& site);
 
-// Sends the fields to the site's save page; true when the site confirmed the post: the
-// success notice is on the answer, or the save's redirect ended at the article list
-// (the notice may be missing there: emlog 6.1 and some themes show none).
+// Sends the fields to the site's save page; true when the site confirmed the post (see
+// JudgePublishAnswer).
 bool SendPost(SiteConfig& site, const PostFields& fields);
+
+// Whether the answer to a publish confirms a stored, published article: the redirect to
+// the article list with active_post=1 (5.x, 6.x, pro up to 2.6.12) or, from pro 2.6.16,
+// to the plain list; or the success notice. A refusal never counts: an error notice, the
+// daily limit (error_post_per_day), a draft saved instead (draft=1, pid=draft), the
+// licence page, a token error. The notice may be missing after a confirming redirect
+// (emlog 6.1, themes, a lost list page): the redirect alone is enough.
+bool JudgePublishAnswer(SiteConfig& site, const HttpResult& answer);
 
 // Publishes one article to a logged-in site in one request; true when the site confirmed
 // the new entry. Never logs in again by itself.

@@ -76,6 +76,19 @@ struct ArticlePrepState {
 // copies.
 enum class AdminKind : std::uint8_t { Classic, Pro };
 
+// What a login learnt of the release behind a site's admin and of its write form, so that
+// a publish posts what a browser of that site would. Never saved.
+struct AdminDialect {
+    // emlog pro's release as 10000 * major + 100 * minor + patch (20627 for pro 2.6.27), as
+    // its dashboard names it; 0 when unknown (emlog 5.x and 6.x, a writer's page).
+    std::int32_t proRelease = 0;
+    // The write form's action below the admin folder ("/article_save.php?action=add"), ""
+    // when the write page was not available.
+    std::string publishPage;
+    std::string author;         // the write form's author: the logged-in user's id
+    std::string publishButton;  // the name of its publish button, "" when it has none
+};
+
 // One site's record: the 34 persisted keys (field names are the settings keys) and its
 // run state. Texts are GBK.
 struct SiteConfig {
@@ -121,6 +134,7 @@ struct SiteConfig {
     ArticlePrepState prep;
     std::string token;  // admin form token found at login
     AdminKind adminKind = AdminKind::Classic;
+    AdminDialect dialect;
     OwnHttpSession http;
 };
 

@@ -144,7 +144,10 @@ TEST_F(EmlogCli, ProSitesWorkAndACaptchaIsNamed) {
     WriteSites();
     auto result = Run({"login", "--site", "4"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("(emlog pro)"), std::string::npos) << result.out;
+    // The release the dashboard names (the sandbox's newest), and what a publish posts.
+    EXPECT_NE(result.out.find("(emlog pro 2.6.27)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("publish: /article_save.php author=1 pubPost=1"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("token: " + m_server->LastToken(2)), std::string::npos) << result.out;
 
     const auto file = m_dir / "articles" / "a.txt";

@@ -39,6 +39,8 @@ std::string Row(const char* sid, const char* pid, const char* name, const char* 
 
 TEST(ProSortPageTest, RowsGiveTheTree) {
     const std::string token = "<input name=\"token\" id=\"token\" value=\"ab\" type=\"hidden\" />";
+    const std::string list =
+        "<form method=\"post\" id=\"sort_form\" action=\"sort.php?action=taxis\">";
     struct Case {
         const char* name;
         std::string html;
@@ -47,16 +49,26 @@ TEST(ProSortPageTest, RowsGiveTheTree) {
     };
     const Case cases[] = {
         {"parents with their children, names unescaped",
-         "<table>" + Row("1", "0", "新闻", "tree-name") + Row("4", "1", "国内", "tree-name") +
+         list + "<table>" + Row("1", "0", "新闻", "tree-name") +
+             Row("4", "1", "国内", "tree-name") +
              Row("3", "0", "A&amp;B &lt;x&gt;", "tree-name pl-3") + "</table>" + token,
          {"新闻[1]@0~", "国内[4]@1", "A&B <x>[3]@0"},
          true},
         {"a child before any parent goes to the top",
-         "<table>" + Row("7", "2", "体育", "tree-name") + "</table>" + token,
+         list + "<table>" + Row("7", "2", "体育", "tree-name") + "</table>" + token,
          {"体育[7]@0"},
          true},
-        {"no categories: the sort page is still an answer", "<table></table>" + token, {}, true},
+        {"no categories: the sort page is still an answer",
+         list + "<table></table>" + token,
+         {},
+         true},
         {"the sign-in page is no answer", "<form><input name=\"user\"></form>", {}, false},
+        // pro 2.5.26's list rows had another class: a page with the token but no list the
+        // parser knows must not read as a site without categories.
+        {"an admin page without the list is no answer",
+         "<table>" + Row("1", "0", "新闻", "tree-name") + "</table>" + token,
+         {},
+         false},
     };
     for (const Case& c : cases) {
         bool found = !c.found;

@@ -117,8 +117,8 @@ TEST_F(ProSandboxTest, SaveChecksTokenAndPublishesOnlyWithPubPost) {
     EXPECT_NE(badToken.body.find("<title>提示信息"), std::string::npos);
     EXPECT_NE(badToken.body.find("Token校验失败"), std::string::npos);
 
-    const RawResponse draft =
-        client.Send("POST", save, "title=d&logcontent=b&ishide=n&token=" + token);
+    // Without pubPost or an ishide, pro keeps the article as a draft.
+    const RawResponse draft = client.Send("POST", save, "title=d&logcontent=b&token=" + token);
     EXPECT_EQ(draft.status, 302);
     const RawResponse published = client.Send(
         "POST", save,

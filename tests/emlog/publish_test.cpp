@@ -114,7 +114,8 @@ TEST_F(PublishTest, EmptyValuesStillSendEveryField) {
     ASSERT_TRUE(site.token.empty());
     ASSERT_TRUE(Publish(site, Gbk("标题"), "body"));
     const std::string raw = Server().Posts(kUtf8Site).at(0).rawBody;
-    EXPECT_NE(raw.find("&tag=&sort=0&postdate="), std::string::npos) << raw;
+    // No category is emlog's own "-1", as its form sends it.
+    EXPECT_NE(raw.find("&tag=&sort=-1&postdate="), std::string::npos) << raw;
     EXPECT_NE(raw.find("&excerpt=&alias=&top=n&sortop=n&allow_remark=n&token=&author=1"),
               std::string::npos)
         << raw;

@@ -10,10 +10,11 @@ namespace {
 
 class Outage : public RunFixture {
 protected:
-    // Logging in takes 2 requests (the form, its redirect), each publish 2 more, so the
-    // outage begins with the save request of article `article`: nothing half-posted.
+    // Logging in takes 3 requests (the form, its redirect, the write page), each publish 2
+    // more, so the outage begins with the save request of article `article`: nothing
+    // half-posted.
     void DownFromArticle(int article, std::int32_t ms) {
-        Server().SetOutage(0, 2 + 2 * (article - 1) + 1, ms);
+        Server().SetOutage(0, 3 + 2 * (article - 1) + 1, ms);
     }
 
     void UsePauses(std::int64_t firstMs, std::int64_t maxMs) {

@@ -1,0 +1,260 @@
+// The client's operations against every emlog release family the sandbox models: each
+// site speaks as one release does (its forms, redirects, notices and category rows).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "article/post_metadata.h"
+#include "core/charset.h"
+#include "core/platform/paths.h"
+#include "emlog/article_delete.h"
+#include "emlog/categories.h"
+#include "emlog/http_client.h"
+#include "emlog/login.h"
+#include "emlog/publish.h"
+#include "emlog/site_http.h"
+#include "sandbox/sandbox_config.h"
+#include "sandbox/sandbox_server.h"
+#include "settings/site_config.h"
+
+namespace {
+
+std::string Gbk(const char* utf8) {
+    return charset::Utf8ToGbk(utf8);
+}
+
+struct Family {
+    const char* options;   // the sandbox site's options field
+    std::int32_t release;  // what the login should learn; 0 for 5.x
+};
+
+// One site per family, from emlog 5.x to the newest pro; every account is user 7, so an
+// author sent as "1" shows.
+const Family kFamilies[] = {
+    {"uid=7", 0},
+    {"pro-2.0.3,uid=7", 20003},
+    {"pro-2.1.9,uid=7", 20109},
+    {"pro-2.2.1,uid=7", 20201},
+    {"pro-2.3.6,uid=7", 20306},
+    {"pro-2.5.7,uid=7", 20507},
+    {"pro-2.5.26,uid=7", 20526},
+    {"pro-2.6.12,uid=7", 20612},
+    {"pro-2.6.16,uid=7", 20616},
+    {"pro-2.6.24,uid=7", 20624},
+    {"pro-2.6.27,uid=7", 20627},
+};
+
+class ReleaseFamiliesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox::ServerOptions options;
+        for (std::size_t i = 0; i < std::size(kFamilies); ++i)
+            options.sites.push_back(SiteFrom(std::string("f") + std::to_string(i) +
+                                             "|admin|pw|utf-8|Blog||1:技术:0,2:PHP笔记:1|" +
+                                             kFamilies[i].options));
+        for (const char* extra : kExtraSites) options.sites.push_back(SiteFrom(extra));
+        m_server = std::make_unique<sandbox::SandboxServer>(options);
+        ASSERT_TRUE(m_server->Start());
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("qingluan-families-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        platform::SetDataFolder(m_folder.string());
+    }
+
+    void TearDown() override {
+        m_server->Stop();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    static sandbox::SiteOptions SiteFrom(const std::string& line) {
+        sandbox::SiteOptions site;
+        std::string error;
+        EXPECT_TRUE(sandbox::ParseSiteLine(line, site, error)) << line << ": " << error;
+        return site;
+    }
+
+    SiteConfig Site(std::size_t index) {
+        SiteConfig site;
+        site.启用 = true;
+        site.域名 = m_server->Domain(index);
+        site.后台 = m_server->AdminDir(index);
+        site.用户 = "admin";
+        site.密码 = "pw";
+        HttpLimits limits;
+        limits.completeMs = 5000;
+        limits.receiveMs = 3000;
+        SiteHttp(site).SetLimits(limits);
+        PrepareTagList(site);
+        return site;
+    }
+
+    sandbox::SandboxServer& Server() { return *m_server; }
+
+    // Extra sites after the families: a pro writer, an English admin, daily limits of one
+    // article on a release with query notices and on one with session notices, a site
+    // without categories.
+    static constexpr const char* kExtraSites[] = {
+        "writer|admin|pw|utf-8|Blog|||writer,uid=3",
+        "english|admin|pw|utf-8|Blog|||english",
+        "daily-old|admin|pw|utf-8|Blog|||pro-2.6.12,daily=1",
+        "daily-new|admin|pw|utf-8|Blog|||pro-2.6.27,daily=1",
+        "empty|admin|pw|utf-8|Blog|||pro-2.5.26",
+    };
+    static constexpr std::size_t kWriter = std::size(kFamilies);
+    static constexpr std::size_t kEnglish = kWriter + 1;
+    static constexpr std::size_t kDailyOld = kWriter + 2;
+    static constexpr std::size_t kDailyNew = kWriter + 3;
+    static constexpr std::size_t kEmpty = kWriter + 4;
+
+private:
+    std::unique_ptr<sandbox::SandboxServer> m_server;
+    std::filesystem::path m_folder;
+};
+
+std::vector<std::string> Texts(const CategoryTree& tree) {
+    std::vector<std::string> texts;
+    for (const CategoryItem& item : tree.items)
+        texts.push_back(charset::GbkToUtf8(item.text) + "@" + std::to_string(item.level));
+    return texts;
+}
+
+}  // namespace
+
+// Login, publish three articles once each, read, create and delete a category, delete an
+// article: every answer judged as the release gives it.
+TEST_F(ReleaseFamiliesTest, EveryOperationHoldsOnEveryFamily) {
+    for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
+        SCOPED_TRACE(kFamilies[i].options);
+        SiteConfig site = Site(i);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        EXPECT_EQ(site.adminKind, i == 0 ? AdminKind::Classic : AdminKind::Pro);
+        EXPECT_EQ(site.dialect.proRelease, kFamilies[i].release);
+        EXPECT_EQ(site.dialect.author, "7");
+
+        for (int n = 1; n <= 3; ++n) {
+            site.prep.chosenCategory = n == 1 ? 0 : 1;
+            EXPECT_TRUE(Publish(site, Gbk("文章") + std::to_string(n), Gbk("正文"))) << n;
+        }
+        const auto posts = Server().Posts(i);
+        ASSERT_EQ(posts.size(), 3u);
+        for (const auto& post : posts) {
+            EXPECT_EQ(post.author, "7") << post.title;
+            EXPECT_EQ(post.submissions, 1) << post.title;
+            EXPECT_FALSE(post.draft) << post.title;
+        }
+        EXPECT_EQ(posts[0].sort, "-1");
+        EXPECT_EQ(posts[1].sort, "1");
+
+        CategoryRead read = ReadCategories(site, {});
+        EXPECT_TRUE(read.answered);
+        EXPECT_EQ(Texts(read.tree), (std::vector<std::string>{"技术[1]@0", "PHP笔记[2]@1"}));
+
+        CategoryFields fields;
+        fields.name = Gbk("新分类");
+        EXPECT_TRUE(CreateCategory(site, fields));
+        ASSERT_EQ(Server().Categories(i).size(), 3u);
+        EXPECT_EQ(Server().Categories(i).back().name, "新分类");
+        const std::int32_t created = Server().Categories(i).back().id;
+        EXPECT_TRUE(DeleteCategory(site, created));
+        EXPECT_EQ(Server().Categories(i).size(), 2u);
+
+        EXPECT_TRUE(DeleteArticle(site, posts[2].id));
+        EXPECT_EQ(Server().Posts(i).size(), 2u);
+    }
+}
+
+// A save that the site refuses is never a success, whichever way the release says so; a
+// category operation that did nothing is not reported done.
+TEST_F(ReleaseFamiliesTest, RefusalsNeverCountAsSuccess) {
+    for (const std::size_t index : {kDailyOld, kDailyNew}) {
+        SiteConfig site = Site(index);
+        ASSERT_TRUE(Login(site, false));
+        EXPECT_TRUE(Publish(site, Gbk("一"), Gbk("正文"))) << index;
+        EXPECT_FALSE(Publish(site, Gbk("二"), Gbk("正文"))) << "error_post_per_day, " << index;
+        EXPECT_EQ(Server().Posts(index).size(), 1u);
+    }
+    for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
+        SCOPED_TRACE(kFamilies[i].options);
+        SiteConfig site = Site(i);
+        ASSERT_TRUE(Login(site, false));
+        const std::string token = site.token;
+        site.token = "not-the-token";
+        EXPECT_FALSE(Publish(site, Gbk("令牌"), Gbk("正文")));
+        EXPECT_TRUE(Server().Posts(i).empty());
+        site.token = token;
+        CategoryFields nameless;  // refused: a category needs a name
+        EXPECT_FALSE(CreateCategory(site, nameless));
+        EXPECT_EQ(Server().Categories(i).size(), 2u);
+        site.token = "not-the-token";
+        EXPECT_FALSE(DeleteCategory(site, 1)) << "the wrong token deletes nothing";
+        EXPECT_EQ(Server().Categories(i).size(), 2u);
+    }
+}
+
+// Old pro releases need the write form's own action: posted to the plain save page, they
+// store the article and answer with an empty page, which must not be taken for success
+// either; the login reads the action from the form, so it never comes to that.
+TEST_F(ReleaseFamiliesTest, TheWriteFormsActionAndButtonAreUsed) {
+    struct Case {
+        std::size_t index;
+        const char* page;
+        const char* button;
+    };
+    for (const Case& c :
+         {Case{0, "/save_log.php?action=add", ""}, Case{1, "/article_save.php?action=add", ""},
+          Case{2, "/article_save.php?action=add", "pubPost"},
+          Case{4, "/article_save.php", "pubPost"}}) {
+        SiteConfig site = Site(c.index);
+        ASSERT_TRUE(Login(site, false));
+        EXPECT_EQ(site.dialect.publishPage, c.page) << c.index;
+        EXPECT_EQ(site.dialect.publishButton, c.button) << c.index;
+    }
+    SiteConfig old = Site(2);  // pro 2.1.9
+    ASSERT_TRUE(Login(old, false));
+    old.dialect.publishPage = "/article_save.php";
+    EXPECT_FALSE(Publish(old, Gbk("空白"), Gbk("正文"))) << "stored, but nothing confirms it";
+    EXPECT_EQ(Server().Posts(2).size(), 1u);
+}
+
+TEST_F(ReleaseFamiliesTest, LoginIsTheSessionWhateverLanguageOrRole) {
+    SiteConfig english = Site(kEnglish);
+    EXPECT_EQ(TryLogin(english, false), LoginResult::Ok);
+    EXPECT_EQ(english.dialect.proRelease, 20627);
+    SiteConfig writer = Site(kWriter);
+    ASSERT_EQ(TryLogin(writer, false), LoginResult::Ok);
+    EXPECT_EQ(writer.dialect.author, "3");
+    EXPECT_TRUE(Publish(writer, Gbk("投稿"), Gbk("正文")));
+    EXPECT_EQ(Server().Posts(kWriter).at(0).author, "3");
+    // A writer has no category pages: a failed read, not an empty list.
+    EXPECT_FALSE(ReadCategories(writer, {}).answered);
+    SiteConfig wrong = Site(kEnglish);
+    wrong.密码 = "nope";
+    EXPECT_EQ(TryLogin(wrong, true), LoginResult::Failed);
+}
+
+// A read that finds no list (an error page, a page of another kind) fails, so the stored
+// categories stay; a list without rows is a site without categories.
+TEST_F(ReleaseFamiliesTest, NoListIsAFailedReadAndAnEmptyListIsNot) {
+    SiteConfig empty = Site(kEmpty);
+    ASSERT_TRUE(Login(empty, false));
+    CategoryRead read = ReadCategories(empty, {});
+    EXPECT_TRUE(read.answered);
+    EXPECT_TRUE(read.tree.items.empty());
+    for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
+        SCOPED_TRACE(kFamilies[i].options);
+        SiteConfig site = Site(i);
+        ASSERT_TRUE(Login(site, false));
+        sandbox::Faults broken;
+        // 5.x falls back to the write page's select: every page fails there.
+        if (i > 0) broken.page = "sort.php";
+        broken.httpStatus = 500;
+        Server().SetFaults(i, broken);
+        EXPECT_FALSE(ReadCategories(site, {}).answered);
+        Server().ClearFaults(i);
+    }
+}
