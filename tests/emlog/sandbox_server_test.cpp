@@ -304,6 +304,27 @@ TEST_F(SandboxServerTest, PublishChecksToken) {
                         PublishBody(kUtf8Site, "标题", otherToken))
                   .body.find("token error"),
               std::string::npos);
+    // emlog 5.x compares the token with its token cookie: the right token without the
+    // cookie fails, and with it the save goes through.
+    std::map<std::string, std::string>& cookies = client.Cookies();
+    std::string tokenCookie;
+    for (auto it = cookies.begin(); it != cookies.end();) {
+        if (it->first.starts_with("EM_TOKENCOOKIE_")) {
+            tokenCookie = it->first + "=" + it->second;
+            it = cookies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ASSERT_FALSE(tokenCookie.empty());
+    const std::string save = Admin(kUtf8Site) + "/save_log.php?action=add";
+    EXPECT_NE(
+        client.Send("POST", save, PublishBody(kUtf8Site, "标题", token)).body.find("token error"),
+        std::string::npos);
+    cookies[tokenCookie.substr(0, tokenCookie.find('='))] =
+        tokenCookie.substr(tokenCookie.find('=') + 1);
+    EXPECT_EQ(client.Send("POST", save, PublishBody(kUtf8Site, "标题", token)).status, 302);
+    EXPECT_EQ(m_server.Posts(kUtf8Site).size(), 1u);
 }
 
 TEST_F(SandboxServerTest, SameTitleAndDateMakeOneArticle) {
