@@ -63,8 +63,12 @@ bool IsProAdminPage(std::string_view page) {
 void LearnDialect(const EmlogClient& client, std::string_view writePage, std::int32_t release) {
     AdminDialect dialect = DialectFromWritePage(writePage);
     dialect.proRelease = release;
-    if (dialect.publishPage.empty())
-        dialect.publishPage = DefaultPublishPage(client.Site().adminKind, release);
+    if (dialect.publishPage.empty()) {
+        const AdminKind kind = client.Site().adminKind;
+        dialect.publishPage = DefaultPublishPage(kind, release);
+        // Pro 2.2 on keep an article without the button as a draft; 2.0 ignores it.
+        if (kind == AdminKind::Pro) dialect.publishButton = "pubPost";
+    }
     client.Site().dialect = std::move(dialect);
 }
 

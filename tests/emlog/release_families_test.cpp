@@ -258,3 +258,23 @@ TEST_F(ReleaseFamiliesTest, NoListIsAFailedReadAndAnEmptyListIsNot) {
         Server().ClearFaults(i);
     }
 }
+
+// The free edition sends the write page to its licence page after 50 articles: a login then
+// has no form to read and uses the release's defaults, which still publish, not draft.
+TEST_F(ReleaseFamiliesTest, PastTheFreeEditionsFiftyTheDefaultsPublish) {
+    for (const std::size_t index : {std::size_t{3}, std::size_t{10}}) {  // pro 2.2.1, 2.6.27
+        SCOPED_TRACE(kFamilies[index].options);
+        SiteConfig site = Site(index);
+        ASSERT_TRUE(Login(site, false));
+        for (int n = 1; n <= 50; ++n)
+            ASSERT_TRUE(Publish(site, Gbk("文章") + std::to_string(n), Gbk("正文")));
+        SiteConfig later = Site(index);
+        ASSERT_TRUE(Login(later, false));
+        EXPECT_EQ(later.dialect.author, "") << "no form read";
+        EXPECT_TRUE(Publish(later, Gbk("第五十一篇"), Gbk("正文")));
+        const auto posts = Server().Posts(index);
+        ASSERT_EQ(posts.size(), 51u);
+        EXPECT_FALSE(posts.back().draft);
+        EXPECT_EQ(posts.back().author, "7") << "emlog credits the logged-in user";
+    }
+}
