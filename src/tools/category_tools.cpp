@@ -68,6 +68,8 @@ CategoryReadOutcome CategoryTools::ReadCategoriesForShownSite(bool quiet) {
     }
     m_state.readStop = false;
     m_view.SetCaption(button, ToolText("正在读取.."));
+    const CategoryTree stored = m_view.Tree();
+    const std::int32_t storedSelection = m_view.TreeSelectedIndex();
     SiteConfig site = Session(false);
     bool ok = Login(site, false);
     if (!ok) {
@@ -90,6 +92,16 @@ CategoryReadOutcome CategoryTools::ReadCategoriesForShownSite(bool quiet) {
         outcome = m_state.readStop ? CategoryReadOutcome::Stopped
                   : answered       ? CategoryReadOutcome::Read
                                    : CategoryReadOutcome::NoList;
+        if (outcome == CategoryReadOutcome::NoList) {
+            // An empty tree from pages without the list says nothing about the site's
+            // categories: the stored ones stay. A writer's account has no category pages.
+            m_view.ShowTree(stored);
+            m_view.SelectTreeItem(storedSelection);
+            if (!quiet)
+                m_view.ShowMessage(
+                    ToolText("已登录，但站点后台没有返回分类列表（写作者帐号不能管理分类），"
+                             "原有分类已保留"));
+        }
     } else {
         m_view.ShowTree(CategoryTree{});
         if (!quiet)

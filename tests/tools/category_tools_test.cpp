@@ -97,6 +97,31 @@ TEST_F(CategoryToolsTest, FailedLoginTriesTheOtherHostAndKeepsTheFormThatWorked)
     EXPECT_EQ(Server().Counters(0).failedLogins, 2);  // both host forms were tried
 }
 
+class ProCategoryToolsTest : public BatchToolsTest {
+protected:
+    ProCategoryToolsTest() { thirdSitePro = true; }
+};
+
+// Logged in, but the answer holds no list (a writer's 权限不足, an error page): the stored
+// tree stays, and the user is told why instead of seeing an empty tree.
+TEST_F(ProCategoryToolsTest, AReadWithoutAListKeepsTheTreeAndSaysSo) {
+    view.SelectRow(2);
+    editor->ShowSelectedSite();
+    CategoryTools categories(view, state);
+    ASSERT_EQ(categories.ReadCategoriesForShownSite(true), CategoryReadOutcome::Read);
+    ASSERT_EQ(view.tree.items.size(), 1u);
+    view.tree.items[0].state = CategoryTree::kChecked;
+    sandbox::Faults broken;
+    broken.page = "sort.php";
+    broken.httpStatus = 500;
+    Server().SetFaults(2, broken);
+    EXPECT_EQ(categories.ReadCategoriesForShownSite(false), CategoryReadOutcome::NoList);
+    ASSERT_EQ(view.tree.items.size(), 1u);
+    EXPECT_EQ(view.tree.CheckedValues(), "12");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(U(view.messages[0]).find("原有分类已保留"), std::string::npos);
+}
+
 TEST_F(CategoryToolsTest, ReadPressedAgainStopsTheRunningRead) {
     view.SelectRow(0);
     editor->ShowSelectedSite();
