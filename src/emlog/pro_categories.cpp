@@ -52,7 +52,8 @@ std::string CategorySavePage(const EmlogClient& client) {
     const std::string form = finder.FindElement(page, "form", {"id"}, {"sort_new"});
     std::string action = form.empty() ? std::string() : finder.AttributeValue(form, "action");
     if (action.starts_with("./")) action.erase(0, 2);
-    if (action.starts_with("sort.php?action=")) return "/" + action;
+    // Only the two known forms: the page decides where, never what is done there.
+    if (action == "sort.php?action=add" || action == "sort.php?action=save") return "/" + action;
     const std::int32_t release = client.Site().dialect.proRelease;
     return std::string(release != 0 && release < 20300 ? pro_page::kSortAdd : pro_page::kSortSave);
 }
