@@ -550,6 +550,10 @@ bool MainWindow::CloseQuery(bool ask) {
     // must not wait for a click.
     m_view->SetQuiet(true);
     if (m_batchTools) m_batchTools->SetQuiet(true);
+    // A dialog already open (an operation's question or report) would hold its operation,
+    // and with it the end, until someone answers: it is cancelled.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible()) window->close();
     // Open tool windows keep their states as a close of their own would (a generation
     // stops there).
     for (QWidget* tool : {static_cast<QWidget*>(m_batchTools), static_cast<QWidget*>(m_pinyin),

@@ -178,6 +178,43 @@ private slots:
         QVERIFY(h.Ini().contains(U("编辑框终止ID=400")));
     }
 
+    // The end comes while an operation's report box is open: the box is cancelled, the
+    // operation returns and the program ends without anyone answering it.
+    void ClosingWhileABatchReportIsOpenEndsWithoutAnAnswer() {
+        QTemporaryDir articles;
+        SandboxSite site(articles.path(), 0);
+        QVERIFY(site.started);
+        Harness h(QStringList{U("[站点配置]"), U("站点数=1"), U("现行项=0")} +
+                  site.SiteSection(1, "0"));
+        h.window->OpenBatchTools();
+        BatchToolsWindow& batch = h.window->BatchWindow();
+        batch.SetText(G(U("编辑框起始ID")), "1");
+        batch.SetText(G(U("编辑框终止ID")), "2");
+        int boxes = 0;
+        QString report;
+        bool timedOut = false;
+        // Without the cancel the box would stay: the watch closes it after 3 s and says so.
+        const ModalWatch watch = WhenModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box) return false;
+                if (++boxes == 1) {
+                    box->button(QMessageBox::Ok)->click();  // the question
+                } else if (report.isEmpty()) {
+                    report = box->windowTitle();
+                    h.window->CloseQuery(false);
+                }
+                return false;
+            },
+            3000, &timedOut);
+        QTest::mouseClick(Child<QPushButton>(&batch, "按钮删除文章"), Qt::LeftButton);
+        StopWatching(watch);
+        QVERIFY(!timedOut);
+        QCOMPARE(report, U("全部删除完成！"));
+        QTRY_COMPARE(h.ends, 1);
+        QVERIFY(!ActiveMessageBox());
+    }
+
     void ExportsTheSiteListAndImportsItIntoAnother() {
         QTemporaryDir out;
         const QString file = out.filePath(U("站点.ini"));
