@@ -224,20 +224,24 @@ void BatchToolsWindow::SetEnabled(const std::string& control, bool on) {
 }
 
 void BatchToolsWindow::ShowMessage(const std::string& text, const std::string& title) {
+    if (m_quiet) return;
     QMessageBox::information(this, title.empty() ? U("岚舟：") : Q(title), Q(text));
 }
 
 bool BatchToolsWindow::AskOkCancel(const std::string& text) {
+    if (m_quiet) return false;
     return QMessageBox::question(this, U("岚舟："), Q(text),
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 TextResult BatchToolsWindow::AskText(const TextRequest& request, bool ownerless) {
+    if (m_quiet) return {};
     return ::AskText(request, ownerless ? nullptr : m_owner);
 }
 
 std::vector<std::string> BatchToolsWindow::PickFiles(const std::string& title,
                                                      const std::string& filter) {
+    if (m_quiet) return {};
     const QStringList files =
         QFileDialog::getOpenFileNames(this, Q(title), QString(), QtFileFilter(filter));
     std::vector<std::string> paths;

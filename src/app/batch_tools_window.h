@@ -29,6 +29,10 @@ public:
     // Shows the window with its saved states (restored on every opening) and raises it.
     void Open();
 
+    // While the program ends, operations winding down open no dialog: messages are not
+    // shown, questions and dialogs are cancelled.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+
     std::string Text(const std::string& control) const override;
     void SetText(const std::string& control, const std::string& text) override;
     bool Checked(const std::string& control) const override;
@@ -56,4 +60,5 @@ private:
     QWidget* m_owner;
     Actions m_actions;
     QPushButton* m_create = nullptr;
+    bool m_quiet = false;
 };

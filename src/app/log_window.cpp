@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,6 +15,19 @@ namespace {
 // Short enough that a row looks immediate, long enough to gather a burst.
 constexpr qint64 kScrollIntervalMs = 30;
 }  // namespace
+
+// Sites of a group often share a long prefix ("https://127.0.0.1:84…"): a cut in the
+// middle keeps the part that tells them apart; the tooltip holds the whole text.
+class MiddleElideDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 // Rows in a vector: appending is amortised constant, and the view asks only for the rows
 // it paints, so tens of thousands of rows cost no more to show than a screenful.
@@ -85,10 +99,12 @@ LogWindow::LogWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     QHeaderView* columns = m_view->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setStretchLastSection(false);
+    // 消息 takes the rest of the view's width and ends at its edge: no horizontal scroll
+    // bar for a column wider than the window; a longer message is cut, its tooltip whole.
+    columns->setStretchLastSection(true);
     m_view->setColumnWidth(0, 100);
     m_view->setColumnWidth(1, 150);
-    m_view->setColumnWidth(2, 300);
+    m_view->setItemDelegateForColumn(1, new MiddleElideDelegate(m_view));
 
     m_locate = new QPushButton(QString::fromUtf8("开始采集之后才有日志"), this);
     m_locate->setObjectName(QString::fromUtf8("按钮定位日志"));
@@ -163,10 +179,4 @@ void LogWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
     emit hiddenByUser();
-}
-
-void LogWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // As wide as the window, so a long message reads without widening the column by hand.
-    m_view->setColumnWidth(2, std::max(50, width() - 12));
 }

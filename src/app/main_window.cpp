@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,6 +42,7 @@
 #include "app/qt_text.h"
 #include "app/random_text_window.h"
 #include "app/scheduler_window.h"
+#include "app/site_list_widget.h"
 #include "app/site_view.h"
 #include "app/text_dialog.h"
 #include "app/widget_factory.h"
@@ -53,8 +55,10 @@
 #include "settings/site_file.h"
 #include "settings/site_records.h"
 #include "tools/batch_import.h"
+#include "tools/batch_state.h"
 #include "tools/batch_tools.h"
 #include "tools/category_tools.h"
+#include "tools/random_text_generator.h"
 
 using namespace ui;
 
@@ -236,7 +240,7 @@ QWidget* MainWindow::BuildListGroup() {
     for (const auto& [name, caption] : {std::pair{"按钮导入", "导入"}, {"按钮导出", "导出"}})
         top->addWidget(Button(g, name, caption));
     layout->addLayout(top);
-    m_list = Named(new QListWidget(g), "列表框");
+    m_list = Named(new SiteListWidget(g), "列表框");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
     layout->addWidget(m_list, 1);
@@ -434,6 +438,13 @@ void MainWindow::ConnectSiteEditor() {
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { OnSiteSelectionChanged(); });
     connect(m_list, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { OnRowItemChanged(m_list->row(item)); });
+    // Ctrl-click on the selected row: it stays selected and is checked, as Ctrl checks
+    // any other row it selects (the editor's rule; during a run the check is refused).
+    connect(m_list, &SiteListWidget::selectedRowCtrlClicked, this, [this](int row) {
+        QListWidgetItem* item = m_list->item(row);
+        if (item && row == m_view->SelectedRow() && item->checkState() != Qt::Checked)
+            item->setCheckState(Qt::Checked);
+    });
     connect(findChild<QComboBox*>(U("组合框别名类型")), &QComboBox::currentIndexChanged, this,
             [&editor] { editor.UpdateDependentControls(); });
     connect(findChild<QCheckBox*>(U("选择框文章中提取标签")), &QCheckBox::toggled, this,
@@ -526,7 +537,7 @@ void MainWindow::ExitFromTray() {
 }
 
 bool MainWindow::CloseQuery(bool ask) {
-    if (m_closing || m_ended) return m_ended;
+    if (m_closing || m_ended) return m_ended || m_endPending;
     m_closing = true;
     if (ask && m_controller->IsRunning() &&
         QMessageBox::question(
@@ -535,12 +546,49 @@ bool MainWindow::CloseQuery(bool ask) {
         m_closing = false;
         return false;
     }
-    // Open tool windows keep their states as a close of their own would.
+    // What winds down from here opens no dialog: nobody would see it, and a signal's end
+    // must not wait for a click.
+    m_view->SetQuiet(true);
+    if (m_batchTools) m_batchTools->SetQuiet(true);
+    // A dialog already open (an operation's question or report) would hold its operation,
+    // and with it the end, until someone answers: it is cancelled.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible()) window->close();
+    // Open tool windows keep their states as a close of their own would (a generation
+    // stops there).
     for (QWidget* tool : {static_cast<QWidget*>(m_batchTools), static_cast<QWidget*>(m_pinyin),
                           static_cast<QWidget*>(m_randomText)})
         if (tool && tool->isVisible()) tool->close();
     hide();
     m_log->hide();
+    // A batch operation or the category read may be what is pumping this very close: it
+    // can only return after this handler does. Stopped now, it ends at its next check;
+    // the save follows once it has returned, with every record it wrote.
+    StopBatchOperations(m_batchState, *m_view, m_batchTools);
+    if (m_randomText) m_randomText->Generator().Stop();
+    if (ToolOperationsRunning()) {
+        m_endPending = true;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (ToolOperationsRunning()) return;
+            poll->stop();
+            poll->deleteLater();
+            FinishClose();
+        });
+        poll->start(10);
+        return true;
+    }
+    FinishClose();
+    return true;
+}
+
+bool MainWindow::ToolOperationsRunning() const {
+    return BatchOperationRunning(m_batchState, *m_view) ||
+           (m_randomText && m_randomText->Generator().Generating());
+}
+
+void MainWindow::FinishClose() {
+    m_endPending = false;
     SaveAll();
     // A run going on ends the process at once, before any window's own save.
     if (m_scheduler) m_scheduler->SaveTimePoints();
@@ -549,7 +597,6 @@ bool MainWindow::CloseQuery(bool ask) {
     m_ended = true;
     m_host->SetQuiet(true);
     EndProgram();
-    return true;
 }
 
 void MainWindow::EndProgram() {
@@ -678,7 +725,7 @@ void MainWindow::ConnectBatchTools() {
             m_categories->SetAllCategoryChecks(mode);
         };
         hooks.isRunActive = [this] { return m_controller->IsRunning(); };
-        BatchImportSites({*m_batchTools, *m_view, *m_editor, m_sites}, hooks);
+        BatchImportSites({*m_batchTools, *m_view, *m_editor, m_sites, &m_batchState}, hooks);
     };
     actions.openPinyin = [this] { OpenToolWindow(m_pinyin); };
     actions.openRandomText = [this] { OpenToolWindow(m_randomText); };

@@ -31,6 +31,7 @@ class QtRunHost;
 class QtSiteView;
 class RunController;
 class SiteEditor;
+class SiteListWidget;
 
 struct MainWindowOptions {
     // The program keeps itself on the first processor; a test or benchmark process that
@@ -53,9 +54,11 @@ public:
     // loop, or the process at once while an update runs); tests record it instead.
     void SetEndAction(std::function<void()> end) { m_end = std::move(end); }
 
-    // The close query: asks while a run is going on; then hides the windows, saves all
-    // settings, removes the tray icon, prunes the site sections and ends. `ask` false is a
-    // yes to the question (a termination signal). False when the window stays.
+    // The close query: asks while a run is going on; then hides the windows, stops the
+    // batch operations, the category read and a random text generation, and once they
+    // have returned saves all settings, removes the tray icon, prunes the site sections
+    // and ends. `ask` false is a yes to the question (a termination signal). False when
+    // the window stays.
     bool CloseQuery(bool ask = true);
     // The global save behind 链接全局保存 and 图片全局保存.
     void GlobalSave();
@@ -111,6 +114,10 @@ private:
     void OpenArticleFolder();
     void ShowHelp();
     void OpenHomePage();
+    // Whether a batch operation, the category read or a random text generation still
+    // runs: they run on this thread below the handler that asked for the end.
+    bool ToolOperationsRunning() const;
+    void FinishClose();
     void EndProgram();
 
     ConfigStore& m_store;
@@ -131,7 +138,7 @@ private:
     QCheckBox* m_retryFailed = nullptr;
     QPushButton* m_viewLog = nullptr;
     QGroupBox* m_listGroup = nullptr;
-    QListWidget* m_list = nullptr;
+    SiteListWidget* m_list = nullptr;
     QTreeWidget* m_tree = nullptr;
     QLineEdit* m_articleFolder = nullptr;
     QPushButton* m_pickFolder = nullptr;
@@ -163,6 +170,8 @@ private:
     std::function<void()> m_end;
     bool m_closing = false;
     bool m_ended = false;
+    // The close was allowed and waits for the tool operations to return.
+    bool m_endPending = false;
     // A press on a tree item's check box also makes it current; that is no selection
     // change in the editor's sense (only the check changes).
     bool m_treeIndicatorPress = false;

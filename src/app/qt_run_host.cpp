@@ -62,7 +62,10 @@ void QtRunHost::SetRunControlsEnabled(bool enabled) {
     if (!enabled) {
         m_enabledBefore.clear();
         for (QWidget* control : m_w.runControls) {
-            m_enabledBefore.push_back(control->isEnabled());
+            // The control's own state: one that is grey only because its group is (a batch
+            // operation disables the site list's group) gets its own state back, and the
+            // group's owner gives the group back.
+            m_enabledBefore.push_back(!control->testAttribute(Qt::WA_ForceDisabled));
             control->setEnabled(false);
         }
         return;

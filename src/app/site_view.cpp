@@ -315,10 +315,12 @@ void QtSiteView::SelectTreeItem(std::int32_t index) {
 }
 
 void QtSiteView::ShowMessage(const std::string& text) {
+    if (m_quiet) return;
     QMessageBox::information(m_root, MessageTitle(), Q(text));
 }
 
 bool QtSiteView::AskOkCancel(const std::string& text) {
+    if (m_quiet) return false;
     return QMessageBox::question(m_root, MessageTitle(), Q(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
@@ -326,6 +328,7 @@ bool QtSiteView::AskOkCancel(const std::string& text) {
 
 std::optional<std::string> QtSiteView::AskText(const std::string& title, const std::string& prompt,
                                                const std::string& initial) {
+    if (m_quiet) return std::nullopt;
     TextRequest request;
     request.text = initial;
     request.prompt = prompt;

@@ -66,10 +66,15 @@ public:
     // The widget of a control, by its GBK name; nullptr when the window has none.
     QWidget* Control(const std::string& control) const;
 
+    // While the program ends, operations winding down open no dialog: messages are not
+    // shown and questions are answered with Cancel.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+
 private:
     QWidget* m_root;
     QListWidget* m_list;
     QTreeWidget* m_tree;
     QGroupBox* m_listGroup;
     mutable std::map<std::string, QPointer<QWidget>> m_controls;
+    bool m_quiet = false;
 };

@@ -114,10 +114,10 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
     return pi == p.size();
 }
 
-std::vector<std::string> PatternScan(SiteConfig& site) {
-    if (site.文件过滤.empty()) site.文件过滤 = std::string(1, '*');
-    const std::string filter = site.文件过滤;
+std::vector<std::string> PatternScan(const SiteConfig& site, ScanSource* used) {
+    const std::string filter = site.文件过滤.empty() ? std::string(1, '*') : site.文件过滤;
     const std::string folder = CompletedFolder(site.文章目录);
+    if (used) *used = {site.文章目录, filter};
     EventPump pump;
     const std::vector<std::string> names = FileNamesIn(folder, pump);
 
@@ -145,11 +145,11 @@ std::vector<std::string> PatternScan(SiteConfig& site) {
     return list;
 }
 
-std::vector<std::string> FindFileScan(SiteConfig& site) {
-    site.文章目录 = CompletedFolder(site.文章目录);
-    if (site.文件过滤.empty()) site.文件过滤 = std::string("*.*");
-    const std::string& folder = site.文章目录;
-    const std::string_view filter = site.文件过滤;
+std::vector<std::string> FindFileScan(const SiteConfig& site, ScanSource* used) {
+    const std::string folder = CompletedFolder(site.文章目录);
+    const std::string filterText = site.文件过滤.empty() ? std::string("*.*") : site.文件过滤;
+    const std::string_view filter = filterText;
+    if (used) *used = {folder, filterText};
 
     std::vector<std::string_view> items;
     for (std::size_t start = 0; start < filter.size();) {
@@ -171,6 +171,7 @@ std::vector<std::string> FindFileScan(SiteConfig& site) {
     return list;
 }
 
-std::vector<std::string> ScanArticles(SiteConfig& site, ScanVariant variant) {
-    return variant == ScanVariant::PatternScan ? PatternScan(site) : FindFileScan(site);
+std::vector<std::string> ScanArticles(const SiteConfig& site, ScanVariant variant,
+                                      ScanSource* used) {
+    return variant == ScanVariant::PatternScan ? PatternScan(site, used) : FindFileScan(site, used);
 }

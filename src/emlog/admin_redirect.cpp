@@ -5,6 +5,7 @@
 
 #include "core/gbk_text.h"
 #include "emlog/http_client.h"
+#include "emlog/same_host.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ bool EndedAtAdminPage(const EmlogClient& client, std::string_view finalUrl, std:
     // Built as the request URLs are, so both sides carry the same escapes.
     const std::string expectedUrl = NormaliseRequestUrl(client.AdminUrl(page));
     const UrlParts expected = Split(expectedUrl);
+    if (!SameHost(expectedUrl, finalUrl)) return false;
     const UrlParts final = Split(finalUrl);
     if (gbk::AsciiLower(expected.path) != gbk::AsciiLower(final.path)) return false;
     const auto wanted = Parameters(expected.query);

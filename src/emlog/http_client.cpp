@@ -9,6 +9,7 @@
 
 #include "core/charset.h"
 #include "core/events.h"
+#include "emlog/same_host.h"
 
 namespace {
 
@@ -252,10 +253,9 @@ void HttpClient::CreateHandle() {
     // No signals: name resolution time-outs must not raise SIGALRM in worker threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // in-memory cookies of this handle only
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // GETs follow their redirects inside libcurl; a POST's are followed one by one in
+    // Fetch, which decides where its body may go.
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // A POST answered with 301, 302 or 303 goes on as a GET, as browsers do; 307 and 308
-    // repeat the POST.
     curl_easy_setopt(curl, CURLOPT_POSTREDIR, 0L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -323,18 +323,55 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
     exchange.sendMs = m_limits.sendMs;
     exchange.receiveMs = m_limits.receiveMs;
     exchange.lastActivityMs = SteadyMs();
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-    if (body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    // The time limit covers the whole exchange, every redirect of a POST included.
+    const std::int64_t deadline = SteadyMs() + m_limits.completeMs;
+    std::string hop = target;
+    bool post = !body.empty();
+    long redirectsLeft = kMaxRedirects;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        curl_easy_setopt(curl, CURLOPT_URL, hop.c_str());
+        if (post) {
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        } else {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, redirectsLeft);
+        }
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, ClampToLong(deadline - SteadyMs(), 1));
+        exchange.body.clear();
+        exchange.lastActivityMs = SteadyMs();
+        exchange.lastDown = exchange.lastUp = -1;
+        result = static_cast<CURLcode>(Perform());
+        if (result != CURLE_OK || exchange.oversized || !post) break;
+        long status = 0;
+        const char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 300 || status > 399 ||
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
+            !*location)
+            break;
+        if (--redirectsLeft < 0) {
+            result = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
+        const std::string next = location;
+        // After 301, 302 and 303 a browser goes on with a GET; any other redirect would
+        // carry the body (the login's password) along, which it may only do to the same
+        // scheme, host and port. Elsewhere the redirect itself is the answer.
+        if (status == 301 || status == 302 || status == 303)
+            post = false;
+        else if (!SameOrigin(hop, next))
+            break;
+        hop = next;
     }
-    const auto result = static_cast<CURLcode>(Perform());
     const char* effective = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         answer.finalUrl = effective;

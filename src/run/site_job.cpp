@@ -117,7 +117,10 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         FinishSite(run, number);
         return false;
     }
-    site.run.articlePaths = run.ops.listArticles(site, run.state.scanVariant.load());
+    // The folder and filter as the scan completed them stay here: the record itself is
+    // read meanwhile by the window's thread.
+    ScanSource scanned;
+    site.run.articlePaths = run.ops.listArticles(site, run.state.scanVariant.load(), scanned);
     site.run.articlesRead =
         static_cast<std::int32_t>(std::min<std::size_t>(site.run.articlePaths.size(), INT32_MAX));
     site.run.articlePicker.Reset();
@@ -126,7 +129,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     const std::int32_t quota = SiteQuota(site, run.settings.Get());
     if (site.run.articlesRead == 0) {
         Row(run, number,
-            t.noArticlesLeft + site.文件过滤 + t.noArticlesMiddle + site.文章目录 +
+            t.noArticlesLeft + scanned.filter + t.noArticlesMiddle + scanned.folder +
                 t.noArticlesRight);
         return true;
     }

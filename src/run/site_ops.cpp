@@ -11,8 +11,8 @@ SiteOps DefaultSiteOps() {
     SiteOps ops;
     ops.resetSession = [](SiteConfig& site) { SiteHttp(site).Reset(); };
     ops.login = [](SiteConfig& site) { return TryLogin(site, false); };
-    ops.listArticles = [](SiteConfig& site, ScanVariant variant) {
-        return ScanArticles(site, variant);
+    ops.listArticles = [](const SiteConfig& site, ScanVariant variant, ScanSource& used) {
+        return ScanArticles(site, variant, &used);
     };
     ops.resetPreparation = [](SiteConfig& site) {
         PrepareTagList(site);

@@ -24,7 +24,9 @@ struct OutagePauses {
 struct SiteOps {
     std::function<void(SiteConfig&)> resetSession;
     std::function<LoginResult(SiteConfig&)> login;
-    std::function<std::vector<std::string>(SiteConfig&, ScanVariant)> listArticles;
+    // The article paths, and the folder and filter they were listed by.
+    std::function<std::vector<std::string>(const SiteConfig&, ScanVariant, ScanSource&)>
+        listArticles;
     // Tag lines, category list and running alias number, from the site's settings.
     std::function<void(SiteConfig&)> resetPreparation;
     std::function<std::optional<ArticleText>(std::string_view path, SiteConfig&)> compose;

@@ -87,6 +87,8 @@ public:
             summary.outcome = BatchImportOutcome::Cancelled;
             return summary;
         }
+        std::optional<BatchRunningMark> mark;
+        if (m_w.state) mark.emplace(*m_w.state, N().button);
         const std::vector<std::string> lines = SplitImportLines(*text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (Caption() == N().stopping) break;
@@ -150,10 +152,13 @@ private:
         for (std::size_t f = 1; f < kFields; ++f)
             if (!fields[f].empty()) kFieldSetters[f - 1](site, fields[f]);
         m_w.editor.ShowSelectedSite();
+        const std::string rowText = main.RowText(row);
         ReadCategories();
         PumpEvents();
-        // Stores what the controls now show, the categories just read included.
-        m_w.editor.ApplyControlsToSite(ApplyMode::Modify, row, true, true);
+        // Stores what the controls now show, the categories just read included; events ran
+        // meanwhile, so only while they still show this row's site.
+        if (main.SelectedRow() == row && main.RowText(row) == rowText)
+            m_w.editor.ApplyControlsToSite(ApplyMode::Modify, row, true, true);
         return true;
     }
 
@@ -197,6 +202,11 @@ BatchImportSummary BatchImportSites(const BatchImportWindows& windows,
         // Seen by the running import before its next line.
         windows.tools.SetCaption(N().button, N().stopping);
         summary.outcome = BatchImportOutcome::StopRequested;
+        return summary;
+    }
+    if (windows.state && !windows.state->running.empty()) {
+        windows.tools.ShowMessage(G("另一个批处理操作正在进行，请等它完成或先停止它。"), {});
+        summary.outcome = BatchImportOutcome::Refused;
         return summary;
     }
     BatchImport import(windows, hooks);

@@ -8,6 +8,7 @@
 
 #include "settings/site_config.h"
 #include "settings/site_editor.h"
+#include "tools/batch_state.h"
 #include "tools/batch_tools_view.h"
 
 // 批量导入站点 (按钮批量导入 of the batch tools window): sites typed one per line, fields
@@ -32,13 +33,16 @@ struct BatchImportWindows {
     SiteEditorView& main;   // the main window's site list and editor controls
     SiteEditor& editor;     // over `sites` and `main`
     SiteList& sites;
+    // The batch operations' shared state: the import is one of them, so none of the
+    // others (which move the site selection) runs while it does. Null: none exists.
+    BatchState* state = nullptr;
 };
 
 enum class BatchImportOutcome {
     Done,           // the loop ran (to the end or to a stop request)
     Cancelled,      // the input dialog was cancelled
     StopRequested,  // the click asked a running import to stop
-    Refused,        // an update is running
+    Refused,        // an update or another batch operation is running
 };
 
 struct BatchImportSummary {

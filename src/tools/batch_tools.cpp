@@ -38,20 +38,6 @@ std::string Num(std::int64_t n) {
 
 const char* const kScopeRadios[] = {"单选框选定", "单选框勾选", "单选框全部"};
 
-// Marks the batch operation that runs, for as long as it runs.
-class RunningMark {
-public:
-    RunningMark(BatchState& state, const std::string& button) : m_state(state) {
-        m_state.running = button;
-    }
-    ~RunningMark() { m_state.running.clear(); }
-    RunningMark(const RunningMark&) = delete;
-    RunningMark& operator=(const RunningMark&) = delete;
-
-private:
-    BatchState& m_state;
-};
-
 struct CategoryLine {
     std::string text;  // as entered
     std::string pid;
@@ -149,7 +135,7 @@ BatchOutcome BatchTools::BatchReadCategories() {
     if (!m_batchView.AskOkCancel(Cat({T("确定要读取"), T(scope), T("的分类列表？")})))
         return outcome;
     outcome.started = true;
-    RunningMark mark(m_state, button);
+    BatchRunningMark mark(m_state, button);
     std::int32_t n = 0;
     ForEachBatchSite(false, [&](std::int32_t row) {
         ++n;
@@ -235,7 +221,7 @@ BatchOutcome BatchTools::BatchCreateCategories(bool fromFiles) {
         }
     }
     outcome.started = true;
-    RunningMark mark(m_state, button);
+    BatchRunningMark mark(m_state, button);
     m_state.batchStop = false;
     SetScopeEnabled(false);
     const bool different = m_batchView.Index(T("组合框分类方式")) == 1;
@@ -324,7 +310,7 @@ BatchOutcome BatchTools::DeleteRange(bool articles) {
                                       m_batchView.Text(endBox), T(texts.what)})))
         return outcome;
     outcome.started = true;
-    RunningMark mark(m_state, button);
+    BatchRunningMark mark(m_state, button);
     SetScopeEnabled(false);
     m_state.batchStop = false;
     std::string report;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -51,9 +52,14 @@ private slots:
         window.resize(700, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(view->columnWidth(2), 700 - 12);
+        // 消息 fills the rest of the view, and follows the window's width.
+        auto columnsWidth = [view] {
+            return view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2);
+        };
+        QTRY_COMPARE(columnsWidth(), view->viewport()->width());
         window.resize(900, 300);
-        QCOMPARE(view->columnWidth(2), 900 - 12);
+        QTRY_COMPARE(columnsWidth(), view->viewport()->width());
+        QVERIFY(view->columnWidth(2) > 900 - 100 - 150 - 40);
 
         QCOMPARE(Locate(window)->text(), U("开始采集之后才有日志"));
         // The button spans the window under the list.
@@ -103,6 +109,43 @@ private slots:
         QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
         QTRY_VERIFY(view->updatesEnabled());
         SavePicture(&window, QStringLiteral("log_window"));
+    }
+
+    // Sites with a common prefix stay apart in the 站点 column (cut in the middle, whole in
+    // the tooltip), and long messages end at the view's edge: no horizontal scroll bar.
+    void longSitesAndMessagesFitTheView() {
+        LogWindow window;
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString prefix = U("https://127.0.0.1:8443/blog/emlog-site-group-");
+        const QStringList sites = {prefix + U("one(admin)"), prefix + U("two(admin)")};
+        const QString longMessage =
+            U("已成功更新 1 篇，分类ID：1 ") + QString(400, QLatin1Char('x'));
+        for (int i = 0; i < 60; ++i)
+            window.AppendRow(QStringLiteral("09:05:00"), sites[i % 2], longMessage);
+        QTableView* view = View(window);
+        QTRY_COMPARE(view->model()->rowCount(), 60);
+        QTRY_VERIFY(view->updatesEnabled());
+        QTest::qWait(50);
+        QCOMPARE(view->model()->data(view->model()->index(1, 1), Qt::ToolTipRole).toString(),
+                 sites[1]);
+        QCOMPARE(view->model()->data(view->model()->index(0, 2), Qt::ToolTipRole).toString(),
+                 longMessage);
+        QVERIFY(view->fontMetrics().horizontalAdvance(sites[0]) > view->columnWidth(1));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QCOMPARE(view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2),
+                 view->viewport()->width());
+
+        // The two rows' 站点 cells, as painted: a cut at the end would show the same text.
+        view->scrollToTop();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect first = view->visualRect(view->model()->index(0, 1));
+        const QRect second = view->visualRect(view->model()->index(1, 1));
+        QVERIFY(first.isValid() && second.isValid());
+        QCOMPARE(first.size(), second.size());
+        QVERIFY2(shot.copy(first) != shot.copy(second), "the two sites look the same");
+        SavePicture(&window, QStringLiteral("log_window_long_sites"));
     }
 
     void clearDropsRowsStillWaitingForTheView() {

@@ -193,6 +193,35 @@ private slots:
         QCOMPARE(h.CheckedRows(), (QList<int>{0, 1, 5}));
     }
 
+    // A single-selection list takes Ctrl-click on its selected row for a deselection; here
+    // the row stays selected (so 修改 has its row) and is checked as Ctrl checks any row,
+    // and the editor keeps what was typed into it.
+    void ctrlClickOnTheSelectedRowKeepsItSelectedAndChecksIt() {
+        QStringList ini{U("[站点配置]"), U("站点数=3"), U("现行项=1")};
+        for (int n = 1; n <= 3; ++n)
+            ini << U("[站点序号_%1]").arg(n) << U("启用=假") << U("用户=u") << U("密码=p")
+                << U("域名=site%1.example").arg(n);
+        Harness h(ini);
+        h.SetText("编辑框更新数量", U("9"));
+        h.ClickRow(1, Qt::ControlModifier);
+        QTRY_COMPARE(h.CheckedRows(), QList<int>{1});
+        QVERIFY(h.List()->item(1)->isSelected());
+        QCOMPARE(h.List()->selectedItems().size(), 1);
+        QCOMPARE(h.Text("编辑框更新数量"), U("9"));
+        QVERIFY(h.Ini().contains(U("[站点序号_2]\r\n启用=真")));
+        MessageAnswer refused;
+        const ModalWatch watch = AnswerNextMessageBox(QMessageBox::Ok, &refused);
+        h.Click("按钮修改");
+        StopWatching(watch);
+        QVERIFY2(!refused.seen, qPrintable(refused.text));
+        QCOMPARE(h.window->Sites()[1].更新数量, 9);
+        // Again on the checked row: it stays selected and checked.
+        h.ClickRow(1, Qt::ControlModifier);
+        QTest::qWait(20);
+        QVERIFY(h.List()->item(1)->isSelected());
+        QCOMPARE(h.CheckedRows(), QList<int>{1});
+    }
+
     void aliasTypeShowsItsOwnOptions_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("affixes");
@@ -379,6 +408,28 @@ private slots:
         QVERIFY(h.W<QPushButton>("按钮删除")->isEnabled());
         QVERIFY(h.W<QPushButton>("按钮导入")->isEnabled());
         QCOMPARE(h.ends, 0);
+    }
+
+    // A run started while a batch creation or deletion has the site list's group disabled
+    // gives the buttons their own state back: enabled once the batch operation enables
+    // the group again.
+    void aRunDuringABatchOperationGivesTheListButtonsBack() {
+        QTemporaryDir articles;
+        SandboxSite site(articles.path(), 1);
+        QVERIFY(site.started);
+        Harness h(QStringList{U("[站点配置]"), U("站点数=1"), U("现行项=0")} +
+                  site.SiteSection(1, "0"));
+        auto* group = h.W<QGroupBox>("分组框3");
+        group->setEnabled(false);  // as a batch creation or deletion does while it runs
+        MessageAnswer done;
+        AnswerNextMessageBox(QMessageBox::Ok, &done);
+        h.Click("按钮开始更新");
+        QTRY_VERIFY_WITH_TIMEOUT(done.seen && !h.window->Controller().IsRunning(), 30000);
+        group->setEnabled(true);  // the batch operation ends
+        for (const char* name :
+             {"按钮导入", "按钮导出", "按钮上移", "按钮下移", "按钮启用", "按钮不启", "按钮反启",
+              "按钮添加", "按钮修改", "按钮删除", "按钮清空"})
+            QVERIFY2(h.W<QWidget>(name)->isEnabled(), name);
     }
 
     void closingDuringARunAndAnsweringYesSavesAndEnds() {

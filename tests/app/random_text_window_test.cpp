@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,18 +143,29 @@ private slots:
         QVERIFY(Button("选择框转为全角")->isChecked());
     }
 
-    void closingStopsAGeneration() {
+    void closingStopsAGenerationAndMinimisingDoesNot() {
         Edit("编辑框组数")->setText(QStringLiteral("2000000000"));
         QTimer::singleShot(50, m_window.get(), [&] { m_window->close(); });
         QTest::mouseClick(Button("按钮生成汉字"), Qt::LeftButton);
         QVERIFY(!m_window->Generator().Generating());
         QVERIFY(!m_window->isVisible());
-        // Hidden without a close, as the main window hides every window before the end.
+        // Minimised (the desktop sends it a hide event), it goes on: only its button stops.
         m_window->show();
-        QTimer::singleShot(50, m_window.get(), [&] { m_window->hide(); });
+        bool goingOn = false;
+        QTimer::singleShot(50, m_window.get(), [&] {
+            m_window->showMinimized();
+            QHideEvent hidden;
+            QApplication::sendEvent(m_window.get(), &hidden);
+            QTimer::singleShot(50, m_window.get(), [&] {
+                goingOn = m_window->Generator().Generating();
+                Button("按钮生成数母")->click();
+            });
+        });
         QTest::mouseClick(Button("按钮生成数母"), Qt::LeftButton);
+        QVERIFY(goingOn);
         QVERIFY(!m_window->Generator().Generating());
         QVERIFY(!Result()->toPlainText().isEmpty());
+        QCOMPARE(Button("按钮生成数母")->text(), U("生成随机数字字母"));
     }
 
     void picture() {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/batch_tools_window.h"
@@ -133,6 +134,85 @@ private slots:
         QVERIFY(h.W<QGroupBox>("分组框3")->isEnabled());
         QCOMPARE(Child<QPushButton>(&batch, "按钮删除分类")->text(), U("批量删除分类"));
         SavePicture(&batch, QStringLiteral("batch-tools-after-delete"));
+    }
+
+    // Closing the program (a termination signal here) while a batch deletion runs: the
+    // close comes from inside the deletion's event pumping. The deletion stops at its
+    // next id and returns; only then are the settings saved and the program ended, and
+    // no report box opens over the closed windows.
+    void ClosingDuringABatchDeletionStopsItBeforeTheEnd() {
+        QTemporaryDir articles;
+        SandboxSite site(articles.path(), 0);
+        QVERIFY(site.started);
+        Harness h(QStringList{U("[站点配置]"), U("站点数=1"), U("现行项=0")} +
+                  site.SiteSection(1, "0"));
+        h.window->OpenBatchTools();
+        BatchToolsWindow& batch = h.window->BatchWindow();
+        Child<QRadioButton>(&batch, "单选框全部")->setChecked(true);
+        batch.SetText(G(U("编辑框起始ID")), "1");
+        batch.SetText(G(U("编辑框终止ID")), "400");
+        h.SetText("编辑框同时站点数", U("7"));
+        auto* button = Child<QPushButton>(&batch, "按钮删除文章");
+        bool closed = false, allowed = false;
+        int endsAtClose = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (closed || !button->text().contains(U("已删除成功 "))) return;
+            closed = true;
+            allowed = h.window->CloseQuery(false);
+            endsAtClose = h.ends;
+        });
+        poll.start(5);
+        Answers answers({QMessageBox::Ok, QMessageBox::Ok});
+        QTest::mouseClick(button, Qt::LeftButton);
+        poll.stop();
+        QVERIFY(closed);
+        QVERIFY(allowed);
+        QCOMPARE(endsAtClose, 0);
+        QTRY_COMPARE(h.ends, 1);
+        QVERIFY(site.server->Counters(0).requests < 100);
+        QCOMPARE(answers.seen.size(), 1);  // the question; no report after the close
+        QVERIFY(!h.window->isVisible());
+        QVERIFY(!batch.isVisible());
+        QVERIFY(h.Ini().contains(U("同时站点数=7")));
+        QVERIFY(h.Ini().contains(U("编辑框终止ID=400")));
+    }
+
+    // The end comes while an operation's report box is open: the box is cancelled, the
+    // operation returns and the program ends without anyone answering it.
+    void ClosingWhileABatchReportIsOpenEndsWithoutAnAnswer() {
+        QTemporaryDir articles;
+        SandboxSite site(articles.path(), 0);
+        QVERIFY(site.started);
+        Harness h(QStringList{U("[站点配置]"), U("站点数=1"), U("现行项=0")} +
+                  site.SiteSection(1, "0"));
+        h.window->OpenBatchTools();
+        BatchToolsWindow& batch = h.window->BatchWindow();
+        batch.SetText(G(U("编辑框起始ID")), "1");
+        batch.SetText(G(U("编辑框终止ID")), "2");
+        int boxes = 0;
+        QString report;
+        bool timedOut = false;
+        // Without the cancel the box would stay: the watch closes it after 3 s and says so.
+        const ModalWatch watch = WhenModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box) return false;
+                if (++boxes == 1) {
+                    box->button(QMessageBox::Ok)->click();  // the question
+                } else if (report.isEmpty()) {
+                    report = box->windowTitle();
+                    h.window->CloseQuery(false);
+                }
+                return false;
+            },
+            3000, &timedOut);
+        QTest::mouseClick(Child<QPushButton>(&batch, "按钮删除文章"), Qt::LeftButton);
+        StopWatching(watch);
+        QVERIFY(!timedOut);
+        QCOMPARE(report, U("全部删除完成！"));
+        QTRY_COMPARE(h.ends, 1);
+        QVERIFY(!ActiveMessageBox());
     }
 
     void ExportsTheSiteListAndImportsItIntoAnother() {

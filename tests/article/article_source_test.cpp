@@ -97,20 +97,37 @@ TEST_F(ArticleSourceTest, ListOrderPerItem) {
     EXPECT_EQ(list[2].substr(list[2].size() - 4), ".htm");
 }
 
-TEST_F(ArticleSourceTest, WriteBackIntoTheSite) {
+// A site job scans on its worker while the window's thread may read the same record:
+// the completed folder and the defaulted filter come back beside the list, the record
+// keeps what the user typed.
+TEST_F(ArticleSourceTest, ScansReportTheirFolderAndFilterAndLeaveTheSiteAlone) {
     Files({"a.txt"});
     const std::string folder = m_folder.Gbk();
-    const std::string expected = folder + platform::kPathSeparator + "a.txt";
-    for (const std::string& given : {folder, folder + platform::kPathSeparator}) {
-        m_site.文章目录 = given;
-        m_site.文件过滤 = "";
-        EXPECT_EQ(PatternScan(m_site), V{expected});
-        EXPECT_EQ(m_site.文章目录, given);  // the completed folder stays local
-        EXPECT_EQ(m_site.文件过滤, "*");
-        m_site.文件过滤 = "";
-        EXPECT_EQ(FindFileScan(m_site), V{expected});
-        EXPECT_EQ(m_site.文章目录, folder + platform::kPathSeparator);
-        EXPECT_EQ(m_site.文件过滤, "*.*");
+    const std::string completed = folder + platform::kPathSeparator;
+    const std::string expected = completed + "a.txt";
+    struct Case {
+        ScanVariant variant;
+        const char* filter;
+        bool folderCompleted;
+        const char* usedFilter;
+    };
+    const Case cases[] = {
+        {ScanVariant::PatternScan, "", false, "*"},
+        {ScanVariant::FindFileScan, "", true, "*.*"},
+        {ScanVariant::FindFileScan, "*.txt", true, "*.txt"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& given : {folder, completed}) {
+            m_site.文章目录 = given;
+            m_site.文件过滤 = c.filter;
+            const SiteConfig before = m_site;
+            ScanSource used;
+            EXPECT_EQ(ScanArticles(m_site, c.variant, &used), V{expected}) << c.filter;
+            EXPECT_EQ(m_site.文章目录, before.文章目录);
+            EXPECT_EQ(m_site.文件过滤, before.文件过滤);
+            EXPECT_EQ(used.folder, c.folderCompleted ? completed : given) << c.filter;
+            EXPECT_EQ(used.filter, c.usedFilter);
+        }
     }
 }
 

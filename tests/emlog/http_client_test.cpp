@@ -154,6 +154,72 @@ TEST(HttpClientTest, PostRedirectsContinueAsBrowsersDo) {
     }
 }
 
+// A POST body (the login's password) goes again only to the same scheme, host and port:
+// a redirect that would carry it elsewhere is not followed and is itself the answer; a
+// redirect that turns the POST into a GET may lead anywhere, without the body.
+TEST(HttpClientTest, PostBodiesNeverFollowARedirectToAnotherHostOrScheme) {
+    RawHttpServer other([](const RawRequest& request) {
+        return HttpAnswer("other " + request.method + " " + request.body);
+    });
+    struct Case {
+        const char* status;
+        std::string location;  // "{self}" and "{other}" stand for the two servers' ports
+        std::string page;      // what the client returns
+        std::string otherGot;  // method and body of the request the other server saw
+        std::size_t selfRequests;
+    };
+    const Case cases[] = {
+        {"307 Temporary Redirect", "/again", "self POST pw=secret", "", 2},
+        {"308 Permanent Redirect", "http://127.0.0.1:{self}/again", "self POST pw=secret", "", 2},
+        {"307 Temporary Redirect", "http://127.0.0.1:{other}/steal", "moved", "", 1},
+        {"308 Permanent Redirect", "http://localhost:{self}/steal", "moved", "", 1},
+        {"307 Temporary Redirect", "https://127.0.0.1:{self}/steal", "moved", "", 1},
+        {"300 Multiple Choices", "http://127.0.0.1:{other}/steal", "moved", "", 1},
+        {"302 Found", "http://127.0.0.1:{other}/list", "other GET ", "GET ", 1},
+        {"303 See Other", "http://localhost:{other}/list", "other GET ", "GET ", 1},
+    };
+    for (const Case& c : cases) {
+        std::string location;
+        RawHttpServer self([&](const RawRequest& request) {
+            if (request.target == "/login") return Redirect(c.status, location);
+            return HttpAnswer("self " + request.method + " " + request.body);
+        });
+        location = c.location;
+        for (const auto& [mark, port] : {std::pair{std::string("{self}"), self.port()},
+                                         {std::string("{other}"), other.port()}})
+            if (const auto at = location.find(mark); at != std::string::npos)
+                location.replace(at, mark.size(), std::to_string(port));
+        const std::size_t otherBefore = other.Requests().size();
+        HttpClient client;
+        client.SetLimits(ShortLimits());
+        const HttpResult result = client.Fetch(self.Url("/login"), "pw=secret", FileEncoding::Auto);
+        EXPECT_FALSE(result.failed) << c.status << " " << location;
+        EXPECT_EQ(result.text, c.page) << c.status << " " << location;
+        EXPECT_EQ(self.Requests().size(), c.selfRequests) << c.status << " " << location;
+        const auto seen = other.Requests();
+        if (c.otherGot.empty()) {
+            EXPECT_EQ(seen.size(), otherBefore) << c.status << " " << location;
+        } else {
+            ASSERT_EQ(seen.size(), otherBefore + 1) << c.status << " " << location;
+            EXPECT_EQ(seen.back().method + " " + seen.back().body, c.otherGot);
+        }
+        if (c.page == "moved") {
+            EXPECT_EQ(result.finalUrl, self.Url("/login"));
+        }
+    }
+}
+
+// A POST's redirects count against the same limit as a GET's.
+TEST(HttpClientTest, PostRedirectLoopsFail) {
+    RawHttpServer server(
+        [](const RawRequest&) { return Redirect("307 Temporary Redirect", "/x"); });
+    HttpClient client;
+    client.SetLimits(ShortLimits());
+    EXPECT_EQ(client.Request(server.Url("/x"), "a=1", FileEncoding::Auto), "");
+    EXPECT_TRUE(client.LastExchangeFailed());
+    EXPECT_EQ(server.Requests().size(), 21u);  // the first and 20 redirects
+}
+
 // The URL the redirects ended at comes back beside the body, also when the page there
 // never arrived: the redirect itself is the site's answer.
 TEST(HttpClientTest, ReportsWhereTheRedirectsEnded) {

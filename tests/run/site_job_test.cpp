@@ -177,4 +177,46 @@ TEST_F(SiteJob, EmptyArticleIsSkipped) {
     EXPECT_EQ(missing, 1);
 }
 
+// The find-file scan completes the folder and defaults the filter for its message; a
+// worker keeps those in its own state: the records the window's thread reads meanwhile
+// (here at every row, as showing a site or a global save would) keep what was typed.
+TEST_F(SiteJob, ScansLeaveTheRecordsAsTyped) {
+    struct Case {
+        bool rightClick;  // the find-file scan; a left click scans by pattern
+        const char* filterShown;
+        bool folderCompleted;
+    };
+    for (const Case& c : {Case{true, "*.*", true}, Case{false, "*", false}}) {
+        MakeSites({{.articles = 0}, {.articles = 2}, {.articles = 0}});
+        for (SiteConfig& site : sites) site.文件过滤.clear();
+        std::vector<std::string> typedFolders;
+        for (const SiteConfig& site : sites) typedFolders.push_back(site.文章目录);
+        std::size_t folderLengths = 0;
+        host->onRow = [&](const LogRow&) {
+            for (const SiteConfig& site : sites)
+                folderLengths += site.文章目录.size() + site.文件过滤.size();
+        };
+        host->settings.同步循环 = false;
+        host->settings.先后独立 = true;
+        if (c.rightClick)
+            controller->StartButtonRightPressed();
+        else
+            controller->StartButtonClicked();
+        EXPECT_GT(folderLengths, 0u);
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            EXPECT_EQ(sites[i].文章目录, typedFolders[i]);
+            EXPECT_EQ(sites[i].文件过滤, "");
+        }
+        EXPECT_EQ(Server().Posts(1).size(), 2u);
+        const std::string sep = c.folderCompleted ? std::string(1, platform::kPathSeparator) : "";
+        for (const std::size_t i : {std::size_t(0), std::size_t(2)}) {
+            const auto rows = host->MessagesOf(SiteText(i));
+            ASSERT_GE(rows.size(), 3u);
+            EXPECT_TRUE(rows[2].ends_with(std::string("当前站点的文件过滤为“") + c.filterShown +
+                                          "”，文章目录为“" + Utf8(typedFolders[i]) + sep + "”"))
+                << rows[2];
+        }
+        TearDown();
+    }
+}
 }  // namespace

@@ -10,6 +10,7 @@
 #include "settings/memory_site_view.h"
 #include "settings/site_editor.h"
 #include "settings/site_records.h"
+#include "tools/batch_tools.h"
 #include "tools/memory_batch_tools_view.h"
 
 namespace {
@@ -345,6 +346,58 @@ TEST_F(BatchImportTest, AnUpdateStartedDuringTheImportEndsIt) {
     EXPECT_EQ(sites.size(), 1u);
     EXPECT_EQ(U(summary.failures), "b.com|u|p\r\n");
     EXPECT_EQ(Caption(), "批量导入站点");
+}
+
+// The import is one batch operation among the others: none of them starts while another
+// runs, since each moves the site selection the others write through.
+TEST_F(BatchImportTest, OneBatchOperationAtATime) {
+    BatchState state;
+    windows.state = &state;
+    BatchTools batch(editor, main, tools, state, [this] { return running; });
+
+    // Another operation runs: the import is refused before it asks for anything.
+    state.running = G("按钮批量读取");
+    EXPECT_EQ(Import("a.com|u|p").outcome, BatchImportOutcome::Refused);
+    EXPECT_TRUE(sites.empty());
+    EXPECT_TRUE(tools.textRequests.empty());
+    ASSERT_EQ(tools.messages.size(), 1u);
+    EXPECT_EQ(Message(0), "另一个批处理操作正在进行，请等它完成或先停止它。");
+    EXPECT_EQ(Caption(), "批量导入站点");
+    state.running.clear();
+
+    // While the import runs, a batch read or deletion clicked meanwhile is refused.
+    std::vector<bool> refusedStarts;
+    PumpHook hook([&] {
+        if (Caption() != "已导入 2 个站点" || !refusedStarts.empty()) return;
+        refusedStarts.push_back(!batch.BatchReadCategories().started);
+        refusedStarts.push_back(!batch.BatchDeleteArticles().started);
+    });
+    EXPECT_EQ(Import("a.com|u|p\r\nb.com|u|p").imported, 2);
+    EXPECT_EQ(refusedStarts, (std::vector<bool>{true, true}));
+    ASSERT_EQ(tools.messages.size(), 4u);
+    EXPECT_EQ(Message(1), "另一个批处理操作正在进行，请等它完成或先停止它。");
+    EXPECT_EQ(Message(2), "另一个批处理操作正在进行，请等它完成或先停止它。");
+    EXPECT_TRUE(state.running.empty());
+    EXPECT_EQ(U(tools.Caption(G("按钮删除文章"))), "批量删除文章");
+}
+
+// Events during an imported site's category read may move the selection to another site
+// (a click on the list): the import then leaves its row as added, instead of writing the
+// other site's domain, user and password into it.
+TEST_F(BatchImportTest, ASelectionMovedDuringTheReadIsNotWrittenIntoTheNewRow) {
+    ASSERT_EQ(Import("a.com|ua|pa").imported, 1);
+    tools.checks[G("选择框读取分类列表")] = true;
+    hooks.readCategoriesForShownSite = [&](bool) {
+        main.SelectRow(0);
+        editor.ShowSelectedSite();
+    };
+    EXPECT_EQ(Import("b.com|ub|pb").imported, 1);
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(Site(0).域名, "a.com");
+    EXPECT_EQ(Site(1).域名, "b.com");
+    EXPECT_EQ(Site(1).用户, "ub");
+    EXPECT_EQ(Site(1).密码, "pb");
+    EXPECT_EQ(U(main.RowText(1)), "b.com(ub)");
 }
 
 }  // namespace

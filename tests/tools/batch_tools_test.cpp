@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "batch_tools_fixture.h"
 #include "core/platform/files.h"
 #include "emlog/login.h"
 #include "emlog/publish.h"
+#include "tools/batch_state.h"
 
 namespace {
 
@@ -331,6 +333,43 @@ TEST_F(BatchOpsTest, SecondClickOnTheBatchReadStopsAtTheNextSite) {
         << "the current site finished";
     EXPECT_EQ(U(batch.messages.back().text).rfind("批量读取完成！", 0), 0u);
     EXPECT_EQ(U(batch.Caption(G("按钮批量读取"))), "批量读取已有站点的分类列表");
+}
+
+// The end of the program stops whichever operation runs, as its own second click would,
+// and the operation says it runs until it has returned: the window waits for that before
+// it saves and ends.
+TEST_F(BatchOpsTest, StopBatchOperationsEndsWhicheverRunsAtItsNextCheck) {
+    struct Case {
+        const char* name;
+        std::function<BatchOutcome(BatchTools&)> start;
+    };
+    const Case cases[] = {
+        {"read", [](BatchTools& t) { return t.BatchReadCategories(); }},
+        {"create", [](BatchTools& t) { return t.BatchCreateCategories(false); }},
+        {"delete categories", [](BatchTools& t) { return t.BatchDeleteCategories(); }},
+        {"delete articles", [](BatchTools& t) { return t.BatchDeleteArticles(); }},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        batch.ChooseScope(G("单选框全部"));
+        TypeLines("甲\r\n乙\r\n丙");
+        EXPECT_FALSE(BatchOperationRunning(state, view)) << c.name;
+        bool stopped = false, runningAtStop = false;
+        SetPumpEventsHook([&] {
+            if (stopped || Server().Counters(0).logins != 1) return;
+            stopped = true;
+            runningAtStop = BatchOperationRunning(state, view);
+            StopBatchOperations(state, view, &batch);
+        });
+        const BatchOutcome outcome = c.start(*tools);
+        SetPumpEventsHook({});
+        EXPECT_TRUE(outcome.started) << c.name;
+        EXPECT_TRUE(stopped) << c.name;
+        EXPECT_TRUE(runningAtStop) << c.name;
+        EXPECT_FALSE(BatchOperationRunning(state, view)) << c.name;
+        EXPECT_EQ(Server().Counters(1).logins, 0) << c.name;
+        EXPECT_EQ(Server().Counters(2).logins, 0) << c.name;
+    }
 }
 
 }  // namespace

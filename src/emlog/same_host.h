@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+// Whether two URLs name the same host as a browser tells sites apart: the same host name
+// (ASCII case ignored) and the same port, a missing port being its scheme's default
+// (443 for https, 80 for http or no scheme). "Example.com/a" and "http://example.com:80/b"
+// are one host; "example.com:8080", "www.example.com" and "https://example.com" are others.
+// A redirect that confirms an admin operation counts only when it ends on the site's own
+// host: pass the URL the request went to (or the site's AdminUrl) and the final URL.
+bool SameHost(std::string_view url, std::string_view other);
+
+// SameHost with the same scheme as well (no scheme is http): where a request body may go
+// again after a redirect.
+bool SameOrigin(std::string_view url, std::string_view other);
