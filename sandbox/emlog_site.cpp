@@ -6,6 +6,7 @@
 #include <random>
 
 #include "emlog_pages.h"
+#include "title_search.h"
 
 namespace sandbox {
 namespace {
@@ -338,7 +339,8 @@ SiteAnswer EmlogSite::AdminLog(Call& call) {
     if (HasValue(call.query, "error_b")) notice = ErrorSpan("请选择要执行的操作");
     SiteAnswer answer;
     answer.response.body =
-        AdminLogPage({m_options.blogName, call.answerCharset, call.token}, m_posts, notice);
+        AdminLogPage({m_options.blogName, call.answerCharset, call.token},
+                     PostsWithKeyword(m_posts, call.query, m_options.charset), notice);
     return answer;
 }
 

@@ -6,6 +6,7 @@
 
 #include "emlog_pages.h"
 #include "form_data.h"
+#include "title_search.h"
 
 namespace sandbox {
 namespace {
@@ -190,7 +191,9 @@ SiteAnswer ProSite::Articles(Call& call) {
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;
-    return Page(call, ProArticlePage(Context(call, true), m_posts, drafts));
+    return Page(call,
+                ProArticlePage(Context(call, true),
+                               PostsWithKeyword(m_posts, call.query, SiteCharset::Utf8), drafts));
 }
 
 SiteAnswer ProSite::SaveArticle(Call& call) {
