@@ -328,6 +328,10 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    // libcurl sends a request again when the reused connection it went out on closes
+    // before any answer byte; a form post may have been stored by then (a publish would be
+    // stored twice), so posts go out on a fresh connection, which is never resent.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, body.empty() ? 0L : 1L);
     if (body.empty()) {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {

@@ -110,4 +110,51 @@ TEST_F(RunCliTest, CountdownStopsOnASignalAndTheSaveKeepsTheStoredChoices) {
     EXPECT_NE(saved.find("现行项=1\r\n"), std::string::npos);  // the selected row stays
 }
 
+// One run per settings file: a second `run` while the first posts refuses with exit 1 and
+// sends nothing; the first is not disturbed.
+TEST_F(RunCliTest, SecondRunOnTheSameSettingsFileExitsWithOne) {
+    const auto settings = WriteSettings("30");
+    const auto out = m_dir / "out";
+    const pid_t pid = StartCli(settings, {"run"}, out);
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto requests = m_server->TotalRequests();
+    const auto second = RunCli(m_dir, settings, {"run", "--no-shutdown"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("同一个设置文件的另一次站群更新正在进行"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(m_server->TotalRequests(), requests);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_server->Posts(0).size() + m_server->Posts(1).size(), 2u);
+}
+
+// The closing save before the countdown keeps what other commands changed during the run:
+// a site added and a site's key set stay, nothing of the list loaded at the start returns.
+TEST_F(RunCliTest, ClosingSaveKeepsSitesEditedDuringTheRun) {
+    const auto settings = WriteSettings("30", true);
+    const auto out = m_dir / "out";
+    const pid_t pid = StartCli(settings, {"run"}, out);
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(RunCli(m_dir, settings, {"sites", "add", "new.example", "u", "p"}).exitCode, 0);
+    ASSERT_EQ(RunCli(m_dir, settings, {"sites", "set", "1", "用户=changed"}).exitCode, 0);
+    ::kill(pid, SIGTERM);  // stops the run; its save follows, then the countdown
+    for (int i = 0; i < 500 && ReadAll(out).find("距离关机还有 30 秒") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string saved = charset::GbkToUtf8(ReadAll(settings));
+    EXPECT_NE(saved.find("站点数=3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("域名=new.example"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("用户=changed"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("同步循环=假"), std::string::npos) << saved;
+}
+
 }  // namespace

@@ -137,7 +137,6 @@ TEST_F(ArticleSearchTest, SearchesTheSitesList) {
         sandbox::Faults drop;
         drop.page = "admin_log.php";
         drop.dropConnection = true;
-        drop.count = 2;  // libcurl may try a reused connection once more
         Server().SetFaults(index, drop);
         EXPECT_EQ(FindArticleByTitle(site, title, date).result, Result::CouldNotTell) << index;
         Server().ClearFaults(index);
