@@ -8,6 +8,7 @@
 #include "core/format_now.h"
 #include "core/number_text.h"
 #include "run/journal_texts.h"
+#include "run/publish_history.h"
 #include "run/run_texts.h"
 #include "run/shutdown_countdown.h"
 #include "run/site_job.h"
@@ -54,12 +55,8 @@ void RunController::StartOrStop(RunOrigin origin) {
 
 namespace {
 
-// "<folder>/<name>.ini" → "<folder>/<name>" + suffix.
-std::string BesideSettings(std::string settingsPath, std::string_view suffix) {
-    if (settingsPath.empty()) settingsPath = SettingsFilePath();
-    if (settingsPath.size() > 4 && settingsPath.compare(settingsPath.size() - 4, 4, ".ini") == 0)
-        settingsPath.resize(settingsPath.size() - 4);
-    return settingsPath + std::string(suffix);
+std::string Settings(const std::string& settingsPath) {
+    return settingsPath.empty() ? SettingsFilePath() : settingsPath;
 }
 
 }  // namespace
@@ -69,14 +66,14 @@ bool RunController::Admit(RunOrigin origin) {
     m_refusal.clear();
     // One run per settings file, whoever starts it (window, scheduler, command line,
     // service): two would post the same folders twice.
-    const std::string lockPath = BesideSettings(m_settingsPath, ".run.lock");
+    const std::string lockPath = RunLockPathFor(Settings(m_settingsPath));
     const auto locked = m_runLock.Acquire(lockPath, true);
     if (locked != platform::FileLock::Result::Locked) {
         Refuse(origin,
                locked == platform::FileLock::Result::InUse ? t.runLocked : t.lockFailed + lockPath);
         return false;
     }
-    const std::string journalPath = BesideSettings(m_settingsPath, ".journal.db");
+    const std::string journalPath = JournalPathFor(Settings(m_settingsPath));
     std::string error;
     if (!m_journal.Open(journalPath, error)) {
         m_runLock.Release();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,31 @@ TEST_F(RunCliTest, ClosingSaveKeepsSitesEditedDuringTheRun) {
     EXPECT_NE(saved.find("域名=new.example"), std::string::npos) << saved;
     EXPECT_NE(saved.find("用户=changed"), std::string::npos) << saved;
     EXPECT_NE(saved.find("同步循环=假"), std::string::npos) << saved;
+}
+
+// history shows what the runs sent, as text or JSON, for one site or all; bad options
+// are refused.
+TEST_F(RunCliTest, HistoryListsThePublishJournal) {
+    const auto settings = WriteSettings("0");
+    EXPECT_EQ(RunCli(m_dir, settings, {"history"}).out, "");  // no journal yet
+    ASSERT_EQ(RunCli(m_dir, settings, {"run", "--no-shutdown"}).exitCode, 0);
+    const auto text = RunCli(m_dir, settings, {"history"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 8);
+    // A confirming answer carries no id, so no address (a search's find has one).
+    EXPECT_NE(text.out.find("(admin)\t已发布\t文章1\n"), std::string::npos) << text.out;
+    const auto json = RunCli(m_dir, settings, {"history", "--site", "2", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.find(m_server->Domain(0) + "\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"outcome\":\"confirmed\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"title\":\"文章4\""), std::string::npos) << json.out;
+    const auto since = RunCli(m_dir, settings, {"history", "--since", "2999-01-01"});
+    EXPECT_EQ(since.out, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"history", "--since", "yesterday"},
+          {"history", "--site", "3"},
+          {"history", "--format", "xml"}})
+        EXPECT_EQ(RunCli(m_dir, settings, args).exitCode, 2) << args.back();
 }
 
 }  // namespace
