@@ -191,9 +191,10 @@ SiteAnswer ProSite::Articles(Call& call) {
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;
-    return Page(call,
-                ProArticlePage(Context(call, true),
-                               PostsWithKeyword(m_posts, call.query, SiteCharset::Utf8), drafts));
+    const auto listed = PostsWithKeyword(m_posts, call.query, SiteCharset::Utf8);
+    return Page(call, WithPageLinks(ProArticlePage(Context(call, true),
+                                                   PageOfPosts(listed, call.query), drafts),
+                                    listed.size(), "article.php", call.query));
 }
 
 SiteAnswer ProSite::SaveArticle(Call& call) {

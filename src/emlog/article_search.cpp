@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::string_view kEditLink = "action=edit&gid=";
+// Pages of search results read at most: 15 titles a page on emlog's default setting.
+constexpr int kMaxPages = 20;
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
@@ -107,11 +109,19 @@ ArticleSearch FindInArticleList(std::string_view page, AdminKind kind, std::stri
 ArticleSearch FindArticleByTitle(SiteConfig& site, std::string_view title,
                                  std::string_view postDate) {
     const EmlogClient client(site);
-    const std::string_view page =
+    const std::string_view list =
         client.IsPro() ? "/article.php?keyword=" : "/admin_log.php?keyword=";
-    const HttpResult answer =
-        client.Http().Fetch(client.AdminUrl(page) + FormUrlEncode(Trim(title), client.IsUtf8()), "",
-                            client.PageEncoding());
-    if (answer.failed) return {};
-    return FindInArticleList(answer.text, site.adminKind, title, postDate);
+    const std::string url = client.AdminUrl(list) + FormUrlEncode(Trim(title), client.IsUtf8());
+    // The search matches any title containing this one ("第1篇" lists "第10篇" too) and
+    // shows a page at a time: read on while the list links to a next page.
+    ArticleSearch search;
+    for (int page = 1; page <= kMaxPages; ++page) {
+        const HttpResult answer = client.Http().Fetch(
+            page == 1 ? url : url + "&page=" + std::to_string(page), "", client.PageEncoding());
+        if (answer.failed) return {};
+        search = FindInArticleList(answer.text, site.adminKind, title, postDate);
+        if (search.result != ArticleSearch::Result::NotFound) return search;
+        if (answer.text.find("page=" + std::to_string(page + 1)) == std::string::npos) break;
+    }
+    return search;
 }

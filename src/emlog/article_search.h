@@ -20,7 +20,8 @@ struct ArticleSearch {
 
 // Searches the logged-in site for `title` (GBK, as sent) with the post date `postDate`
 // ("YYYY-MM-DD HH:MM:SS", as sent). The list shows dates to the minute; one minute either
-// way still matches, as a save may be stamped when the clock turns. One request.
+// way still matches, as a save may be stamped when the clock turns. One request per page
+// of results, at most 20 pages (a page past those counts as not found).
 ArticleSearch FindArticleByTitle(SiteConfig& site, std::string_view title,
                                  std::string_view postDate);
 

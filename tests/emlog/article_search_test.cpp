@@ -146,4 +146,25 @@ TEST_F(ArticleSearchTest, SearchesTheSitesList) {
     }
 }
 
+// The search lists every title that contains the one asked for, 15 a page: an older
+// article on a later page is still found; one on no page is not.
+TEST_F(ArticleSearchTest, ReadsOnToLaterPages) {
+    SiteConfig site = Site(kUtf8Site);
+    site.prep.chosenCategory = 1;
+    ASSERT_TRUE(Login(site, false));
+    const std::string date = FormatNow(TimeFormat::DateTime);
+    ASSERT_TRUE(Publish(site, Gbk("标题"), Gbk("正文")));
+    for (int k = 1; k <= 30; ++k)
+        ASSERT_TRUE(Publish(site, Gbk("标题续" + std::to_string(k)), Gbk("正文")));
+    const auto requests = Server().Counters(kUtf8Site).requests;
+    // 31 titles contain "标题": the oldest, the one asked for, is alone on page 3.
+    const ArticleSearch found = FindArticleByTitle(site, Gbk("标题"), date);
+    EXPECT_EQ(found.result, Result::Found);
+    EXPECT_EQ(found.id, Server().Posts(kUtf8Site).at(0).id);
+    EXPECT_EQ(Server().Counters(kUtf8Site).requests - requests, 3);
+    // 30 contain "标题续", none is it: both pages read, then not found.
+    EXPECT_EQ(FindArticleByTitle(site, Gbk("标题续"), date).result, Result::NotFound);
+    EXPECT_EQ(Server().Counters(kUtf8Site).requests - requests, 3 + 2);
+}
+
 }  // namespace
