@@ -92,6 +92,24 @@ bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter
     return true;
 }
 
+std::vector<std::string> HistorySiteCaptions(const SiteList& sites) {
+    std::vector<std::string> captions{G("全部站点")};
+    for (const SiteConfig& site : sites) captions.push_back(site.域名 + "(" + site.用户 + ")");
+    return captions;
+}
+
+HistoryFilter HistoryFilterFor(const SiteList& sites, int siteRow, int outcomeRow) {
+    HistoryFilter filter;
+    if (siteRow >= 1 && static_cast<std::size_t>(siteRow) <= sites.size()) {
+        const SiteConfig& site = sites[static_cast<std::size_t>(siteRow) - 1];
+        filter.site = JournalSite{site.域名, site.用户};
+    }
+    static constexpr AttemptOutcome kOrder[] = {AttemptOutcome::Confirmed, AttemptOutcome::Failed,
+                                                AttemptOutcome::Unknown};
+    if (outcomeRow >= 1 && outcomeRow <= 3) filter.outcome = kOrder[outcomeRow - 1];
+    return filter;
+}
+
 std::vector<std::string> HistoryOutcomeCaptions() {
     return {G("全部结果"), OutcomeText(AttemptOutcome::Confirmed),
             OutcomeText(AttemptOutcome::Failed), OutcomeText(AttemptOutcome::Unknown)};

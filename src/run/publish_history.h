@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/publish_journal.h"
+#include "settings/site_config.h"
 
 // What the publish journal knows, for people: one line per attempt, newest first, with the
 // site as the site list shows it and the post's address on the site when its id is known.
@@ -43,5 +44,8 @@ std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const Histo
 bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
                  std::vector<HistoryEntry>& entries, std::string& error);
 
-// The outcome filter's captions in order: "全部结果", then the three outcome texts.
+// The history window's filters: "全部站点" then 域名 + "(" + 用户 + ")" of each site of
+// the list; "全部结果" then the three outcome texts. The filter of the chosen rows (0: all).
+std::vector<std::string> HistorySiteCaptions(const SiteList& sites);
 std::vector<std::string> HistoryOutcomeCaptions();
+HistoryFilter HistoryFilterFor(const SiteList& sites, int siteRow, int outcomeRow);

@@ -49,10 +49,13 @@ TEST_F(PublishHistory, ListsAttemptsNewestFirstAndFilters) {
         HistoryFilter filter;
         std::size_t count;
     };
-    HistoryFilter site1;
-    site1.site = JournalSite{sites[0].域名, sites[0].用户};
-    HistoryFilter failed;
-    failed.outcome = AttemptOutcome::Failed;
+    // The window's choices: row 1 of the sites, row 2 of the outcomes ("未发布").
+    const HistoryFilter site1 = HistoryFilterFor(sites, 1, 0);
+    const HistoryFilter failed = HistoryFilterFor(sites, 0, 2);
+    const HistoryFilter site2Confirmed = HistoryFilterFor(sites, 2, 1);
+    const HistoryFilter pastTheList = HistoryFilterFor(sites, 3, 4);
+    EXPECT_EQ(Utf8(HistorySiteCaptions(sites)[2]), SiteText(1));
+    EXPECT_EQ(Utf8(HistoryOutcomeCaptions()[2]), "未发布");
     HistoryFilter future;
     future.since = "2999-01-01";
     HistoryFilter past;
