@@ -6,6 +6,7 @@
 #include <random>
 
 #include "emlog_pages.h"
+#include "title_search.h"
 
 namespace sandbox {
 namespace {
@@ -350,8 +351,11 @@ SiteAnswer EmlogSite::AdminLog(Call& call) {
     if (HasValue(call.query, "error_a")) notice = ErrorSpan("请选择要处理的文章");
     if (HasValue(call.query, "error_b")) notice = ErrorSpan("请选择要执行的操作");
     SiteAnswer answer;
+    const auto listed = PostsWithKeyword(m_posts, call.query, m_options.charset);
     answer.response.body =
-        AdminLogPage({m_options.blogName, call.answerCharset, call.token}, m_posts, notice);
+        WithPageLinks(AdminLogPage({m_options.blogName, call.answerCharset, call.token},
+                                   PageOfPosts(listed, call.query), notice),
+                      listed.size(), "admin_log.php", call.query);
     return answer;
 }
 

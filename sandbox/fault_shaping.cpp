@@ -50,6 +50,7 @@ Faults FaultsFromParameters(const NameValues& parameters) {
     if (HasValue(parameters, "count"))
         faults.count = static_cast<std::int32_t>(Number(FindValue(parameters, "count")));
     faults.dropConnection = Flag(parameters, "drop");
+    faults.dropAfterHandling = Flag(parameters, "drop_after");
     faults.garbage = Flag(parameters, "garbage");
     std::string_view stall = FindValue(parameters, "stall");
     faults.stallMs = stall == "forever" ? kStallForever : static_cast<std::int32_t>(Number(stall));

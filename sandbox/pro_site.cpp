@@ -7,6 +7,7 @@
 
 #include "emlog_pages.h"
 #include "form_data.h"
+#include "title_search.h"
 
 namespace sandbox {
 namespace {
@@ -236,7 +237,10 @@ SiteAnswer ProSite::Articles(Call& call) {
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;
-    return Page(call, ProArticlePage(Context(call, true), m_posts, drafts));
+    const auto listed = PostsWithKeyword(m_posts, call.query, SiteCharset::Utf8);
+    return Page(call, WithPageLinks(ProArticlePage(Context(call, true),
+                                                   PageOfPosts(listed, call.query), drafts),
+                                    listed.size(), "article.php", call.query));
 }
 
 SiteAnswer ProSite::SaveArticle(Call& call) {

@@ -276,6 +276,7 @@ bool SandboxServer::Impl::Serve(int fd, const HttpRequest& request) {
                                        answerCharset)
               : slot.site->HandleFront(answerCharset);
     if (answer.newPost) WritePost(*answer.newPost, slot.prefix);
+    if (faults && faults->dropAfterHandling) return false;
     if (faults) BreakMarkers(answer.response.body, faults->markers);
     answer.response.body = Utf8ToSiteText(answer.response.body, answerCharset);
     answer.response.AddHeader("Content-Type", ContentType(answerCharset));

@@ -90,6 +90,9 @@ struct Faults {
     std::int32_t count = -1;
 
     bool dropConnection = false;  // read the request, then close without a byte
+    // handle the request as usual (a save is stored), then close without a byte: the
+    // answer lost to a web server that died after the database write
+    bool dropAfterHandling = false;
     bool garbage = false;         // send non-HTTP bytes, then close
     std::int32_t stallMs = 0;     // 0 none, kStallForever, or milliseconds
     StallPoint stallPoint = StallPoint::BeforeAnswer;

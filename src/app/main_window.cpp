@@ -36,6 +36,7 @@
 #include "app/batch_tools_window.h"
 #include "app/file_filter.h"
 #include "app/form_controls.h"
+#include "app/history_window.h"
 #include "app/log_window.h"
 #include "app/pinyin_window.h"
 #include "app/qt_run_host.h"
@@ -227,6 +228,10 @@ QWidget* MainWindow::BuildRunGroup() {
     m_viewLog = Button(group, "按钮查看日志", "查看日志");
     m_viewLog->setMinimumHeight(52);
     layout->addWidget(m_viewLog);
+    auto* history = Button(group, "按钮发布记录", "发布记录");
+    history->setMinimumHeight(52);
+    layout->addWidget(history);
+    connect(history, &QPushButton::clicked, this, [this] { OpenHistory(); });
     return group;
 }
 
@@ -693,6 +698,14 @@ void MainWindow::OpenToolWindow(Window*& window) {
 SchedulerWindow& MainWindow::Scheduler() {
     if (!m_scheduler) m_scheduler = new SchedulerWindow(m_store, *m_controller, this);
     return *m_scheduler;
+}
+
+void MainWindow::OpenHistory() {
+    if (!m_history) m_history = new HistoryWindow(m_sites, SettingsFilePath(), this);
+    if (m_history->isVisible()) m_history->Reload();
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OpenScheduler() {

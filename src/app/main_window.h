@@ -11,6 +11,7 @@ class BatchTools;
 class BatchToolsWindow;
 class PinyinWindow;
 class RandomTextWindow;
+class HistoryWindow;
 class SchedulerWindow;
 class CategoryTools;
 class ConfigStore;
@@ -74,6 +75,8 @@ public:
     BatchToolsWindow& BatchWindow();
     void OpenBatchTools();
     void OpenScheduler();
+    // 按钮发布记录: the publish journal's history window.
+    void OpenHistory();
     // The scheduler window, made at its first opening or by the task's auto-start.
     SchedulerWindow& Scheduler();
 
@@ -153,6 +156,7 @@ private:
     BatchToolsWindow* m_batchTools = nullptr;
     PinyinWindow* m_pinyin = nullptr;
     RandomTextWindow* m_randomText = nullptr;
+    HistoryWindow* m_history = nullptr;
     SchedulerWindow* m_scheduler = nullptr;
     bool m_shownOnce = false;
     // One state for the category read and the batch operations: a click on one of their

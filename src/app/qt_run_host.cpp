@@ -136,6 +136,11 @@ void QtRunHost::ShowCompletionMessage(const std::string& message) {
     QMessageBox::information(m_w.owner, QStringLiteral("岚舟："), Q(message));
 }
 
+void QtRunHost::ShowRunRefused(const std::string& message) {
+    if (m_quiet) return;
+    QMessageBox::warning(m_w.owner, QStringLiteral("岚舟："), Q(message));
+}
+
 void QtRunHost::SaveAllSettings() {
     m_saveAll();
 }

@@ -72,6 +72,7 @@ public:
     void BringLogToFront() override;
     void RevealFile(const std::string& gbkPath) override;
     void ShowCompletionMessage(const std::string& message) override;
+    void ShowRunRefused(const std::string& message) override;
     void SaveAllSettings() override;
     void RunShutdownCountdown(ShutdownCountdown& countdown) override;
 

@@ -50,14 +50,10 @@ int RunCommand(CliContext& context, const RunOptions& options) {
     if (!LoadRunInputs(context, inputs, exitCode)) return exitCode;
     BasicSettings& settings = inputs.settings;
     SiteList& sites = inputs.sites;
-    const std::int32_t selectedRow = inputs.selectedRow;
-    const BasicSettings savedSettings = settings;
     if (hasMode) {
         settings.同步循环 = mode == "sync";
         settings.先后独立 = !settings.同步循环;
     }
-    std::vector<bool> savedEnabled;
-    for (const auto& site : sites) savedEnabled.push_back(site.启用);
     if (hasSites) {
         std::set<std::size_t> picked;
         if (!ParseSites(options.sites, sites.size(), picked))
@@ -67,8 +63,9 @@ int RunCommand(CliContext& context, const RunOptions& options) {
     }
     if (options.noShutdown) settings.选择框完成关机 = false;
 
-    TerminalHost host(settings, savedSettings, context, sites, savedEnabled, selectedRow);
+    TerminalHost host(settings, context, sites);
     RunController controller(sites, host);
+    controller.SetSettingsPath(context.settingsPath);
     InstallStopSignals();
     // A signal is the stop button: the run stops and still writes its summary; more
     // signals while it stops change nothing.
@@ -83,7 +80,8 @@ int RunCommand(CliContext& context, const RunOptions& options) {
     else
         controller.StartButtonClicked();
     SetPumpEventsHook({});
-    return 0;
+    // Refused (another run on this settings file, an unusable journal): said on stderr.
+    return controller.LastRefusal().empty() ? 0 : 1;
 }
 
 const CliCommand kRun(

@@ -116,13 +116,10 @@ void RunScheduledUpdate(const CliContext& context, bool noShutdown, std::sig_ato
     RunInputs inputs;
     int exitCode = 0;
     if (!LoadRunInputs(context, inputs, exitCode)) return;
-    const BasicSettings savedSettings = inputs.settings;
     if (noShutdown) inputs.settings.选择框完成关机 = false;
-    std::vector<bool> savedEnabled;
-    for (const auto& site : inputs.sites) savedEnabled.push_back(site.启用);
-    TerminalHost host(inputs.settings, savedSettings, context, inputs.sites, savedEnabled,
-                      inputs.selectedRow);
+    TerminalHost host(inputs.settings, context, inputs.sites);
     RunController controller(inputs.sites, host);
+    controller.SetSettingsPath(context.settingsPath);
     std::sig_atomic_t handled = seen;
     SetPumpEventsHook([&] {
         if (StopSignalCount() == handled) return;

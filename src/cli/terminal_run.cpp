@@ -58,14 +58,8 @@ bool LoadRunInputs(const CliContext& context, RunInputs& inputs, int& exitCode) 
     return true;
 }
 
-TerminalHost::TerminalHost(BasicSettings settings, BasicSettings savedSettings,
-                           const CliContext& context, const SiteList& sites,
-                           std::vector<bool> savedEnabled, std::int32_t selectedRow)
-    : HeadlessRunHost(std::move(settings), sites),
-      m_context(context),
-      m_savedSettings(std::move(savedSettings)),
-      m_savedEnabled(std::move(savedEnabled)),
-      m_selectedRow(selectedRow) {}
+TerminalHost::TerminalHost(BasicSettings settings, const CliContext& context, const SiteList& sites)
+    : HeadlessRunHost(std::move(settings), sites), m_context(context) {}
 
 void TerminalHost::AppendLogRow(const std::string& time, const std::string& site,
                                 const std::string& message) {
@@ -76,15 +70,22 @@ void TerminalHost::ShowCompletionMessage(const std::string& message) {
     PrintLineNow(message);
 }
 
-// A run's own mode and site choice stay its own: the saved mode and 启用 stay as they
-// were, and so does 现行项, the row the window would show selected.
+void TerminalHost::ShowRunRefused(const std::string& message) {
+    std::fprintf(stderr, "qingluan-cli: %s\n", charset::GbkToUtf8(message).c_str());
+}
+
+// A run changes nothing that is saved, and its own mode and site choice stay its own:
+// the closing save writes the file as it is now, so sites added, removed or edited by
+// other commands during the run stay as they made them.
 void TerminalHost::SaveAllSettings() {
     ConfigStore store;
     if (!store.Bind(m_context.settingsPath)) return;
-    SiteList sites = m_sites;
-    for (std::size_t i = 0; i < sites.size() && i < m_savedEnabled.size(); ++i)
-        sites[i].启用 = m_savedEnabled[i];
-    ::SaveAllSettings(store, m_savedSettings, sites, m_selectedRow);
+    BasicSettings settings;
+    LoadBasicSettings(store, settings);
+    SiteList sites;
+    const std::int32_t row = LoadSiteRecords(store, sites);
+    ::SaveAllSettings(store, settings, sites,
+                      row >= 0 && static_cast<std::size_t>(row) < sites.size() ? row : -1);
 }
 
 void TerminalHost::RunShutdownCountdown(ShutdownCountdown& countdown) {

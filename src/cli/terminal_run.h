@@ -32,23 +32,20 @@ bool LoadRunInputs(const CliContext& context, RunInputs& inputs, int& exitCode);
 // line, the countdown; there are no controls to grey.
 class TerminalHost : public HeadlessRunHost {
 public:
-    // `settings` and `sites` are this run's; the save writes `savedSettings` and each
-    // site's `savedEnabled` instead, with the selected row.
-    TerminalHost(BasicSettings settings, BasicSettings savedSettings, const CliContext& context,
-                 const SiteList& sites, std::vector<bool> savedEnabled, std::int32_t selectedRow);
+    // `settings` and `sites` are this run's own (its mode, its choice of sites); the
+    // closing save never writes them.
+    TerminalHost(BasicSettings settings, const CliContext& context, const SiteList& sites);
 
     void AppendLogRow(const std::string& time, const std::string& site,
                       const std::string& message) override;
     void ShowCompletionMessage(const std::string& message) override;
+    void ShowRunRefused(const std::string& message) override;
     void SaveAllSettings() override;
     // One label a second, on the clock from the opening; a signal presses 停止关机！.
     void RunShutdownCountdown(ShutdownCountdown& countdown) override;
 
 private:
     const CliContext& m_context;
-    BasicSettings m_savedSettings;
-    std::vector<bool> m_savedEnabled;
-    std::int32_t m_selectedRow;
 };
 
 // A GBK line on stdout as UTF-8, flushed at once (a service's journal reads it live).

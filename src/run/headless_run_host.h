@@ -28,6 +28,7 @@ public:
     void BringLogToFront() override {}
     void RevealFile(const std::string&) override {}
     void ShowCompletionMessage(const std::string&) override {}
+    void ShowRunRefused(const std::string&) override {}
     void SaveAllSettings() override {}
     void RunShutdownCountdown(ShutdownCountdown&) override {}
 

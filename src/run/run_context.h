@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/live_settings.h"
+#include "run/publish_journal.h"
 #include "run/run_host.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
@@ -17,4 +18,5 @@ struct RunContext {
     RunLog& log;
     LiveSettings& settings;
     SiteOps& ops;
+    PublishJournal& journal;
 };

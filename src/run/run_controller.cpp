@@ -7,9 +7,12 @@
 #include "core/events.h"
 #include "core/format_now.h"
 #include "core/number_text.h"
+#include "run/journal_texts.h"
+#include "run/publish_history.h"
 #include "run/run_texts.h"
 #include "run/shutdown_countdown.h"
 #include "run/site_job.h"
+#include "settings/settings_file.h"
 
 struct RunController::Workers {
     std::vector<std::thread> threads;
@@ -21,7 +24,7 @@ RunController::RunController(SiteList& sites, RunHost& host)
       m_log(sites, host, m_ui),
       m_settings(host, m_ui),
       m_ops(DefaultSiteOps()),
-      m_context{sites, host, m_ui, m_state, m_log, m_settings, m_ops},
+      m_context{sites, host, m_ui, m_state, m_log, m_settings, m_ops, m_journal},
       m_workers(std::make_unique<Workers>()) {}
 
 RunController::~RunController() {
@@ -50,8 +53,48 @@ void RunController::StartOrStop(RunOrigin origin) {
     Run(origin);
 }
 
+namespace {
+
+std::string Settings(const std::string& settingsPath) {
+    return settingsPath.empty() ? SettingsFilePath() : settingsPath;
+}
+
+}  // namespace
+
+bool RunController::Admit(RunOrigin origin) {
+    const JournalTexts& t = JTexts();
+    m_refusal.clear();
+    // One run per settings file, whoever starts it (window, scheduler, command line,
+    // service): two would post the same folders twice.
+    const std::string lockPath = RunLockPathFor(Settings(m_settingsPath));
+    const auto locked = m_runLock.Acquire(lockPath, true);
+    if (locked != platform::FileLock::Result::Locked) {
+        Refuse(origin,
+               locked == platform::FileLock::Result::InUse ? t.runLocked : t.lockFailed + lockPath);
+        return false;
+    }
+    const std::string journalPath = JournalPathFor(Settings(m_settingsPath));
+    std::string error;
+    if (!m_journal.Open(journalPath, error)) {
+        m_runLock.Release();
+        Refuse(origin,
+               t.journalFailedLeft + journalPath + " (" + error + ")" + t.journalFailedRight);
+        return false;
+    }
+    return true;
+}
+
+void RunController::Refuse(RunOrigin origin, const std::string& message) {
+    m_refusal = message;
+    if (origin == RunOrigin::Scheduler)
+        m_host.AppendLogRow(FormatNow(TimeFormat::Time), "", message);
+    else
+        m_host.ShowRunRefused(message);
+}
+
 void RunController::Run(RunOrigin origin) {
     const RunTexts& t = Texts();
+    if (!Admit(origin)) return;
     m_ui.BindToCurrentThread();
     m_host.SetStartCaption(t.stopCaption);
     m_state.stopRequested = false;
@@ -74,6 +117,8 @@ void RunController::Run(RunOrigin origin) {
     m_host.SetSiteStopVisible(false);
     m_host.SetStartCaption(t.startCaption);
     m_phase = Phase::Idle;
+    m_journal.Close();
+    m_runLock.Release();
 
     const BasicSettings now = m_settings.Get();
     if (now.选择框完成关机) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/platform/file_lock.h"
 #include "run/live_settings.h"
+#include "run/publish_journal.h"
 #include "run/run_context.h"
 #include "run/run_host.h"
 #include "run/run_log.h"
@@ -43,6 +45,13 @@ public:
     // Relays worker rows to the host; the host may drain it from its own event loop too.
     UiRelay& Relay() { return m_ui; }
 
+    // Why the last StartOrStop did not start a run (another run holds the settings file,
+    // the journal cannot be used); empty when it ran.
+    const std::string& LastRefusal() const { return m_refusal; }
+    // The settings file whose run lock and publish journal ("<name>.run.lock",
+    // "<name>.journal.db" beside it) the runs use; SettingsFilePath() unless set.
+    void SetSettingsPath(std::string gbkPath) { m_settingsPath = std::move(gbkPath); }
+
     // Tests replace the operations of the site jobs, or the shutdown of the countdown.
     void SetSiteOps(SiteOps ops) { m_ops = std::move(ops); }
     void SetShutdownAction(std::function<bool()> shutdown) { m_shutdown = std::move(shutdown); }
@@ -51,6 +60,10 @@ private:
     enum class Phase { Idle, Running, Stopping };
 
     void Run(RunOrigin origin);
+    // Takes the run lock and opens the journal; false, with the refusal shown, when either
+    // cannot be had.
+    bool Admit(RunOrigin origin);
+    void Refuse(RunOrigin origin, const std::string& message);
     void StartPhase(bool syncCycle);
     void CycleLoop();
     void StartWorker(std::int32_t site);
@@ -66,6 +79,10 @@ private:
     RunLog m_log;
     LiveSettings m_settings;
     SiteOps m_ops;
+    PublishJournal m_journal;
+    platform::FileLock m_runLock;
+    std::string m_settingsPath;
+    std::string m_refusal;
     RunContext m_context;
     std::function<bool()> m_shutdown;
     std::atomic<Phase> m_phase{Phase::Idle};

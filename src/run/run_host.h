@@ -53,6 +53,9 @@ public:
 
     // The completion message box (title "岚舟：", OK button).
     virtual void ShowCompletionMessage(const std::string& message) = 0;
+    // A start press that cannot start a run (another run holds the settings file, the
+    // publish journal cannot be used): the window's message box, the terminal's error.
+    virtual void ShowRunRefused(const std::string& message) = 0;
     // The global save: BasicSettings and the SiteList into the settings file.
     virtual void SaveAllSettings() = 0;
     // Runs the countdown modally ("更新完毕，准备关机.."): ticks it every 1000 ms, showing

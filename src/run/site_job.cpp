@@ -4,6 +4,10 @@
 #include <cstdint>
 
 #include "core/events.h"
+#include "core/format_now.h"
+#include "run/file_identity.h"
+#include "run/journal_steps.h"
+#include "run/journal_texts.h"
 #include "run/run_context.h"
 #include "run/run_texts.h"
 
@@ -68,6 +72,25 @@ bool WaitOutOutage(RunContext& run, const SiteConfig& site) {
     return !StopAsked(run, site);
 }
 
+// One search for an article whose publish got no answer, and what it settles. Nothing
+// is written while the search could not tell: the attempt stays unknown.
+ArticleSearch::Result SearchLostAnswer(RunContext& run, std::int32_t number, std::int64_t attempt,
+                                       const std::string& title, const std::string& postDate) {
+    const JournalTexts& t = JTexts();
+    SiteConfig& site = Site(run, number);
+    if (!run.ops.findArticle) return ArticleSearch::Result::CouldNotTell;
+    const ArticleSearch found = run.ops.findArticle(site, title, postDate);
+    NoteExchange(run, site, found.result != ArticleSearch::Result::CouldNotTell);
+    if (found.result == ArticleSearch::Result::Found) {
+        SettleAttempt(run, number, attempt, AttemptOutcome::Confirmed, found.id, "search");
+        Row(run, number, t.lostFoundLeft + title);
+    } else if (found.result == ArticleSearch::Result::NotFound) {
+        SettleAttempt(run, number, attempt, AttemptOutcome::Failed, 0, "search");
+        Row(run, number, t.lostMissingLeft + title);
+    }
+    return found.result;
+}
+
 }  // namespace
 
 bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
@@ -117,10 +140,18 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         FinishSite(run, number);
         return false;
     }
+    // Attempts whose answer never came are settled with the site before anything is
+    // sent again.
+    SettleUnknownAttempts(run, number);
+    if (run.state.stopRequested) {
+        FinishSite(run, number);
+        return false;
+    }
     // The folder and filter as the scan completed them stay here: the record itself is
     // read meanwhile by the window's thread.
     ScanSource scanned;
     site.run.articlePaths = run.ops.listArticles(site, run.state.scanVariant.load(), scanned);
+    DropOutsideLinks(run, number, scanned.folder, site.run.articlePaths);
     site.run.articlesRead =
         static_cast<std::int32_t>(std::min<std::size_t>(site.run.articlePaths.size(), INT32_MAX));
     site.run.articlePicker.Reset();
@@ -158,12 +189,24 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
     }
     const std::int32_t k = site.run.articlePicker.Draw(1, site.run.articlesRead);
     const std::string path = site.run.articlePaths[static_cast<std::size_t>(k) - 1];
+    // The identity before and after composing: a file being written meanwhile would be
+    // published cut short.
+    const auto identity = ReadFileIdentity(path);
+    if (identity && KnownToJournal(run, number, *identity)) return PostResult::Continue;
     const auto article = run.ops.compose(path, site);
     if (!article || article->body.empty()) {
         Row(run, number, t.missingArticle + path);
         return PostResult::Continue;
     }
+    if (!identity || ReadFileIdentity(path) != identity) {
+        Row(run, number, JTexts().fileBusy + path);
+        return PostResult::Continue;
+    }
+    // Every exchange for the article counts against its attempts: a publish, or after a
+    // publish that got no answer the search that settles it before anything is resent.
     bool posted = false;
+    std::int64_t lost = 0;  // the attempt whose answer was lost, until a search settles it
+    std::string lostDate;
     for (std::int32_t i = 0; i < kPublishAttempts; ++i) {
         PumpEvents();  // a stop clicked since the last look is seen before anything is sent
         if (!WaitOutOutage(run, site)) {
@@ -171,12 +214,36 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
             if (i == 0) return PostResult::Continue;
             break;
         }
+        if (lost != 0) {
+            const auto settled = SearchLostAnswer(run, number, lost, article->title, lostDate);
+            if (settled != ArticleSearch::Result::CouldNotTell) lost = 0;
+            posted = settled == ArticleSearch::Result::Found;
+            if (posted || StopAsked(run, site)) break;
+            if (lost == 0 && !run.settings.Get().选择框失败时重复尝试) break;
+            continue;
+        }
+        const std::string postDate = FormatNow(TimeFormat::DateTime);
+        const std::int64_t attempt = BeginAttempt(run, number, *identity, article->title, postDate);
+        if (attempt == 0) break;
         posted = run.ops.publish(site, article->title, article->body);
+        const bool answered = posted || !run.ops.answered || run.ops.answered(site);
         NoteExchange(run, site, posted);
+        if (posted) {
+            SettleAttempt(run, number, attempt, AttemptOutcome::Confirmed);
+        } else if (answered) {
+            SettleAttempt(run, number, attempt, AttemptOutcome::Failed);
+        } else {
+            // The site may have stored it before the connection died: ask before resending,
+            // whether or not failures are retried.
+            lost = attempt;
+            lostDate = postDate;
+            continue;
+        }
         if (posted || StopAsked(run, site) || !run.settings.Get().选择框失败时重复尝试) break;
         // After no answer the outage wait above takes the place of the short pause.
         if (i + 1 < kPublishAttempts && site.run.silentFailures == 0) WaitMs(100);
     }
+    if (lost != 0) Row(run, number, JTexts().lostUnknownLeft + article->title);
     if (posted) {
         site.run.posted += 1;
         site.run.failStreak = 0;
@@ -184,7 +251,7 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
         Row(run, number,
             t.postedLeft + std::to_string(site.run.posted) + t.postedCategory +
                 std::to_string(article->category) + t.postedRight);
-        if (site.删除已更新文章) run.ops.deleteFile(path);  // a failed delete is ignored
+        if (site.删除已更新文章) DeleteIfUnchanged(run, number, *identity);
         const std::int32_t quota = SiteQuota(site, run.settings.Get());
         if (quota > 0 && site.run.posted >= quota) FinishSite(run, number);
     } else {

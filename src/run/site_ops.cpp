@@ -3,6 +3,7 @@
 #include "article/alias.h"
 #include "article/post_metadata.h"
 #include "core/platform/files.h"
+#include "emlog/article_search.h"
 #include "emlog/login.h"
 #include "emlog/publish.h"
 #include "emlog/site_http.h"
@@ -26,6 +27,9 @@ SiteOps DefaultSiteOps() {
         return Publish(site, title, body);
     };
     ops.deleteFile = [](std::string_view path) { return platform::DeleteFileAt(path); };
+    ops.findArticle = [](SiteConfig& site, const std::string& title, const std::string& postDate) {
+        return FindArticleByTitle(site, title, postDate);
+    };
     ops.endSession = [](SiteConfig& site) { site.http.client.reset(); };
     ops.answered = [](SiteConfig& site) { return !SiteHttp(site).LastExchangeFailed(); };
     return ops;

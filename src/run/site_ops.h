@@ -8,6 +8,7 @@
 
 #include "article/article_source.h"
 #include "article/compose_article.h"
+#include "emlog/article_search.h"
 #include "emlog/login.h"
 #include "settings/site_config.h"
 
@@ -32,6 +33,10 @@ struct SiteOps {
     std::function<std::optional<ArticleText>(std::string_view path, SiteConfig&)> compose;
     std::function<bool(SiteConfig&, const std::string& title, const std::string& body)> publish;
     std::function<bool(std::string_view path)> deleteFile;
+    // The site's article list searched for a title sent with a post date, to settle an
+    // attempt whose answer never came.
+    std::function<ArticleSearch(SiteConfig&, const std::string& title, const std::string& postDate)>
+        findArticle;
     // Drops the site's HTTP session once its job is over: an idle keep-alive connection
     // per finished site would use up the descriptors of a large group.
     std::function<void(SiteConfig&)> endSession;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,78 @@ TEST_F(RunCliTest, CountdownStopsOnASignalAndTheSaveKeepsTheStoredChoices) {
     EXPECT_NE(saved.find("先后独立=真"), std::string::npos);
     EXPECT_EQ(saved.find("启用=假"), std::string::npos);
     EXPECT_NE(saved.find("现行项=1\r\n"), std::string::npos);  // the selected row stays
+}
+
+// One run per settings file: a second `run` while the first posts refuses with exit 1 and
+// sends nothing; the first is not disturbed.
+TEST_F(RunCliTest, SecondRunOnTheSameSettingsFileExitsWithOne) {
+    const auto settings = WriteSettings("30");
+    const auto out = m_dir / "out";
+    const pid_t pid = StartCli(settings, {"run"}, out);
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto requests = m_server->TotalRequests();
+    const auto second = RunCli(m_dir, settings, {"run", "--no-shutdown"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("同一个设置文件的另一次站群更新正在进行"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(m_server->TotalRequests(), requests);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_server->Posts(0).size() + m_server->Posts(1).size(), 2u);
+}
+
+// The closing save before the countdown keeps what other commands changed during the run:
+// a site added and a site's key set stay, nothing of the list loaded at the start returns.
+TEST_F(RunCliTest, ClosingSaveKeepsSitesEditedDuringTheRun) {
+    const auto settings = WriteSettings("30", true);
+    const auto out = m_dir / "out";
+    const pid_t pid = StartCli(settings, {"run"}, out);
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(RunCli(m_dir, settings, {"sites", "add", "new.example", "u", "p"}).exitCode, 0);
+    ASSERT_EQ(RunCli(m_dir, settings, {"sites", "set", "1", "用户=changed"}).exitCode, 0);
+    ::kill(pid, SIGTERM);  // stops the run; its save follows, then the countdown
+    for (int i = 0; i < 500 && ReadAll(out).find("距离关机还有 30 秒") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string saved = charset::GbkToUtf8(ReadAll(settings));
+    EXPECT_NE(saved.find("站点数=3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("域名=new.example"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("用户=changed"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("同步循环=假"), std::string::npos) << saved;
+}
+
+// history shows what the runs sent, as text or JSON, for one site or all; bad options
+// are refused.
+TEST_F(RunCliTest, HistoryListsThePublishJournal) {
+    const auto settings = WriteSettings("0");
+    EXPECT_EQ(RunCli(m_dir, settings, {"history"}).out, "");  // no journal yet
+    ASSERT_EQ(RunCli(m_dir, settings, {"run", "--no-shutdown"}).exitCode, 0);
+    const auto text = RunCli(m_dir, settings, {"history"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 8);
+    // A confirming answer carries no id, so no address (a search's find has one).
+    EXPECT_NE(text.out.find("(admin)\t已发布\t文章1\n"), std::string::npos) << text.out;
+    const auto json = RunCli(m_dir, settings, {"history", "--site", "2", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.find(m_server->Domain(0) + "\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"outcome\":\"confirmed\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"title\":\"文章4\""), std::string::npos) << json.out;
+    const auto since = RunCli(m_dir, settings, {"history", "--since", "2999-01-01"});
+    EXPECT_EQ(since.out, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"history", "--since", "yesterday"},
+          {"history", "--site", "3"},
+          {"history", "--format", "xml"}})
+        EXPECT_EQ(RunCli(m_dir, settings, args).exitCode, 2) << args.back();
 }
 
 }  // namespace

@@ -67,10 +67,12 @@ TEST_F(Outage, LongOutageStillGivesUp) {
     EXPECT_EQ(RowsStartingWith("开始登录(第 2 次尝试)"), 1);
     EXPECT_EQ(RowsStartingWith("登录失败，正在重试.."), 3);
     EXPECT_EQ(RowsStartingWith("经过多次重试依然登录失败！将被忽略更新！"), 1);
-    // 5 articles × 3 attempts, then 3 login tries, each one exchange that went unanswered;
-    // libcurl sends the first once more on a fresh connection when the reused one dies.
+    // 5 articles × 3 exchanges (the publish, then two searches for it, as its answer was
+    // lost), then 3 login tries, each one exchange that went unanswered; libcurl sends a
+    // GET once more on a fresh connection when the reused one dies (never a post).
     EXPECT_GE(Server().Counters(0).faultsApplied, 18);
-    EXPECT_LE(Server().Counters(0).faultsApplied, 19);
+    EXPECT_LE(Server().Counters(0).faultsApplied, 23);
+    EXPECT_EQ(RowsStartingWith("发布后未收到回应，无法核对，本次不再发布该文章："), 5);
 }
 
 // Answers without the marker are no outage: a wrong password fails its three tries and an

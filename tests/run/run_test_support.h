@@ -56,6 +56,7 @@ public:
     std::vector<LogRow> rows;
     std::vector<bool> rowEnabled;
     std::vector<std::string> messages;
+    std::vector<std::string> refusals;  // ShowRunRefused, UTF-8
     std::string viewLogCaption = "查看日志";
     std::string startCaption = "开始站群更新";
     std::string locateCaption;
@@ -121,6 +122,10 @@ public:
     void ShowCompletionMessage(const std::string& message) override {
         Check();
         messages.push_back(Utf8(message));
+    }
+    void ShowRunRefused(const std::string& message) override {
+        Check();
+        refusals.push_back(Utf8(message));
     }
     void SaveAllSettings() override { ++saves; }
     void RunShutdownCountdown(ShutdownCountdown& countdown) override {

@@ -1,0 +1,88 @@
+// history: what the publish journal beside the settings file knows, newest first.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/cli_sites.h"
+#include "cli/command.h"
+#include "cli/site_json.h"
+#include "core/charset.h"
+#include "run/publish_history.h"
+
+namespace {
+
+struct HistoryOptions {
+    std::string site, since, format = "text";
+    CLI::Option* siteGiven = nullptr;
+};
+
+std::string Utf8(const std::string& gbk) {
+    return charset::GbkToUtf8(gbk);
+}
+
+void PrintUtf8(const std::string& utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+std::string EntryJson(const HistoryEntry& e) {
+    return "{\"time\":" + JsonString(e.time) + ",\"site\":" + JsonString(Utf8(e.domain)) +
+           ",\"user\":" + JsonString(Utf8(e.user)) + ",\"title\":" + JsonString(Utf8(e.title)) +
+           ",\"outcome\":" + JsonString(OutcomeName(e.outcome)) +
+           ",\"outcomeText\":" + JsonString(Utf8(e.outcomeText)) +
+           ",\"articleId\":" + std::to_string(e.articleId) +
+           ",\"address\":" + JsonString(Utf8(e.address)) + ",\"file\":" + JsonString(Utf8(e.path)) +
+           "}";
+}
+
+int HistoryCommand(CliContext& context, const HistoryOptions& options) {
+    if (options.format != "text" && options.format != "json")
+        return CliFail("history: --format takes text or json");
+    if (!options.since.empty() && !IsHistoryDate(options.since))
+        return CliFail("history: --since takes YYYY-MM-DD or \"YYYY-MM-DD HH:MM:SS\"");
+    HistoryFilter filter;
+    filter.since = options.since;
+    if (options.siteGiven->count() > 0) {
+        SiteList sites;
+        int exitCode = 0;
+        if (!LoadSiteList(context, sites, exitCode)) return exitCode;
+        std::size_t n = 0;
+        if (!ParseSiteNumber(options.site, n) || n > sites.size())
+            return CliFail("history: --site takes a site number from 1 to " +
+                           std::to_string(sites.size()));
+        filter.site = JournalSite{sites[n - 1].域名, sites[n - 1].用户};
+    }
+    std::vector<HistoryEntry> entries;
+    std::string error;
+    if (!ReadHistory(context.settingsPath, filter, entries, error)) {
+        std::fprintf(stderr, "qingluan-cli: history: cannot read the publish journal %s: %s\n",
+                     Utf8(JournalPathFor(context.settingsPath)).c_str(), error.c_str());
+        return 1;
+    }
+    if (options.format == "json") {
+        PrintUtf8("[");
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            PrintUtf8((i ? ",\n" : "\n") + EntryJson(entries[i]));
+        PrintUtf8(entries.empty() ? "]\n" : "\n]\n");
+        return 0;
+    }
+    for (const HistoryEntry& e : entries)
+        PrintGbkLine(e.time + "\t" + e.site + "\t" + e.outcomeText + "\t" + e.title +
+                     (e.address.empty() ? "" : "\t" + e.address));
+    return 0;
+}
+
+const CliCommand kHistory(
+    "history", "the publish journal: every article sent to a site and what became of it",
+    [](CLI::App& app) -> CliHandler {
+        auto options = std::make_shared<HistoryOptions>();
+        options->siteGiven =
+            app.add_option("--site", options->site, "only site N of the list")->type_name("N");
+        app.add_option("--since", options->since, "only attempts sent from this day or time on")
+            ->type_name("DATE");
+        app.add_option("--format", options->format, "text (the default) or json")
+            ->type_name("FORMAT");
+        return [options](CliContext& context) { return HistoryCommand(context, *options); };
+    });
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "run/publish_history.h"
+
+#include "core/charset.h"
+#include "core/platform/files.h"
+
+namespace {
+
+std::string G(const char* utf8) {
+    return charset::Utf8ToGbk(utf8);
+}
+
+std::string OutcomeText(AttemptOutcome outcome) {
+    switch (outcome) {
+        case AttemptOutcome::Confirmed:
+            return G("已发布");
+        case AttemptOutcome::Failed:
+            return G("未发布");
+        case AttemptOutcome::Unknown:
+            break;
+    }
+    return G("结果不明");
+}
+
+std::string WithoutIni(const std::string& path) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0)
+        return path.substr(0, path.size() - 4);
+    return path;
+}
+
+bool Digits(const std::string& text, std::size_t at, std::size_t count) {
+    for (std::size_t i = at; i < at + count; ++i)
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string JournalPathFor(const std::string& gbkSettingsPath) {
+    return WithoutIni(gbkSettingsPath) + ".journal.db";
+}
+
+std::string RunLockPathFor(const std::string& gbkSettingsPath) {
+    return WithoutIni(gbkSettingsPath) + ".run.lock";
+}
+
+bool IsHistoryDate(const std::string& text) {
+    const bool date = text.size() >= 10 && Digits(text, 0, 4) && text[4] == '-' &&
+                      Digits(text, 5, 2) && text[7] == '-' && Digits(text, 8, 2);
+    if (!date) return false;
+    if (text.size() == 10) return true;
+    return text.size() == 19 && text[10] == ' ' && Digits(text, 11, 2) && text[13] == ':' &&
+           Digits(text, 14, 2) && text[16] == ':' && Digits(text, 17, 2);
+}
+
+std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const HistoryFilter& filter) {
+    JournalQuery query;
+    if (filter.site) {
+        query.domain = filter.site->domain;
+        query.user = filter.site->user;
+    }
+    query.since = filter.since;
+    query.outcome = filter.outcome;
+    std::vector<HistoryEntry> entries;
+    for (const JournalAttempt& attempt : journal.Find(query)) {
+        HistoryEntry e;
+        e.domain = attempt.site.domain;
+        e.user = attempt.site.user;
+        e.site = e.domain + "(" + e.user + ")";
+        e.title = attempt.title;
+        e.time = attempt.sentAt;
+        e.outcome = attempt.outcome;
+        e.outcomeText = OutcomeText(attempt.outcome);
+        if (attempt.settledBy == "search") e.outcomeText += G("（核对）");
+        e.articleId = attempt.articleId;
+        // emlog answers ?post=<id> under every permalink setting.
+        if (attempt.articleId > 0)
+            e.address = "http://" + e.domain + "/?post=" + std::to_string(attempt.articleId);
+        e.path = attempt.file.path;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
+                 std::vector<HistoryEntry>& entries, std::string& error) {
+    entries.clear();
+    const std::string path = JournalPathFor(gbkSettingsPath);
+    if (!platform::FileExists(path)) return true;
+    PublishJournal journal;
+    if (!journal.OpenReadOnly(path, error)) return false;
+    entries = LoadHistory(journal, filter);
+    return true;
+}
+
+std::vector<std::string> HistorySiteCaptions(const SiteList& sites) {
+    std::vector<std::string> captions{G("全部站点")};
+    for (const SiteConfig& site : sites) captions.push_back(site.域名 + "(" + site.用户 + ")");
+    return captions;
+}
+
+HistoryFilter HistoryFilterFor(const SiteList& sites, int siteRow, int outcomeRow) {
+    HistoryFilter filter;
+    if (siteRow >= 1 && static_cast<std::size_t>(siteRow) <= sites.size()) {
+        const SiteConfig& site = sites[static_cast<std::size_t>(siteRow) - 1];
+        filter.site = JournalSite{site.域名, site.用户};
+    }
+    static constexpr AttemptOutcome kOrder[] = {AttemptOutcome::Confirmed, AttemptOutcome::Failed,
+                                                AttemptOutcome::Unknown};
+    if (outcomeRow >= 1 && outcomeRow <= 3) filter.outcome = kOrder[outcomeRow - 1];
+    return filter;
+}
+
+std::vector<std::string> HistoryOutcomeCaptions() {
+    return {G("全部结果"), OutcomeText(AttemptOutcome::Confirmed),
+            OutcomeText(AttemptOutcome::Failed), OutcomeText(AttemptOutcome::Unknown)};
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/publish_journal.h"
+#include "settings/site_config.h"
+
+// What the publish journal knows, for people: one line per attempt, newest first, with the
+// site as the site list shows it and the post's address on the site when its id is known.
+// Texts are GBK.
+struct HistoryEntry {
+    std::string site;  // 域名 + "(" + 用户 + ")"
+    std::string domain, user;
+    std::string title;
+    std::string time;  // when the attempt was sent
+    AttemptOutcome outcome = AttemptOutcome::Unknown;
+    std::string outcomeText;  // "已发布", "未发布", "结果不明"; "（核对）" when a search settled it
+    std::int64_t articleId = 0;
+    std::string address;  // "http://" + 域名 + "/?post=" + id, or ""
+    std::string path;     // the article file
+};
+
+struct HistoryFilter {
+    std::optional<JournalSite> site;
+    std::string since;  // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"; empty: all
+    std::optional<AttemptOutcome> outcome;
+};
+
+// The journal beside a settings file: "<folder>/<name>.ini" → "<folder>/<name>.journal.db";
+// the run lock likewise "<name>.run.lock".
+std::string JournalPathFor(const std::string& gbkSettingsPath);
+std::string RunLockPathFor(const std::string& gbkSettingsPath);
+
+// True for "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
+bool IsHistoryDate(const std::string& text);
+
+std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const HistoryFilter& filter);
+
+// Opens the journal of the settings file for reading and loads its history. No journal
+// yet is an empty history; a journal that cannot be read gives false and the reason.
+bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
+                 std::vector<HistoryEntry>& entries, std::string& error);
+
+// The history window's filters: "全部站点" then 域名 + "(" + 用户 + ")" of each site of
+// the list; "全部结果" then the three outcome texts. The filter of the chosen rows (0: all).
+std::vector<std::string> HistorySiteCaptions(const SiteList& sites);
+std::vector<std::string> HistoryOutcomeCaptions();
+HistoryFilter HistoryFilterFor(const SiteList& sites, int siteRow, int outcomeRow);

@@ -1,0 +1,309 @@
+#include "run/publish_journal.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/format_now.h"
+#include "core/platform/files.h"
+#include "core/platform/paths.h"
+
+namespace {
+
+// One lock for all journals of the process: the jobs of a run write at most a few rows
+// a second each, and one lock keeps the connection's statements and error text together.
+std::mutex& JournalMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+sqlite3* Db(void* db) {
+    return static_cast<sqlite3*>(db);
+}
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS attempts ("
+    " id INTEGER PRIMARY KEY,"
+    " domain TEXT NOT NULL, user TEXT NOT NULL,"
+    " path BLOB NOT NULL, size INTEGER NOT NULL, modified INTEGER NOT NULL, hash TEXT NOT NULL,"
+    " title BLOB NOT NULL, post_date TEXT NOT NULL, sent_at TEXT NOT NULL,"
+    " outcome TEXT NOT NULL, article_id INTEGER NOT NULL DEFAULT 0,"
+    " settled_by TEXT NOT NULL DEFAULT '', settled_at TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS attempts_site ON attempts(domain, user, outcome);"
+    "CREATE INDEX IF NOT EXISTS attempts_file ON attempts(domain, user, hash);";
+
+// The mark of our journals in the database header, so another database is never taken
+// for one.
+constexpr int kApplicationId = 0x514c4a31;  // "QLJ1"
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return m_ok; }
+    Statement& Text(int i, const std::string& value) {
+        sqlite3_bind_text(m_stmt, i, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    // GBK paths and titles are not UTF-8: kept as bytes.
+    Statement& Blob(int i, const std::string& value) {
+        sqlite3_bind_blob(m_stmt, i, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Int(int i, std::int64_t value) {
+        sqlite3_bind_int64(m_stmt, i, value);
+        return *this;
+    }
+    int Step() { return sqlite3_step(m_stmt); }
+    std::string ColumnBytes(int i) const {
+        const void* data = sqlite3_column_blob(m_stmt, i);
+        const int size = sqlite3_column_bytes(m_stmt, i);
+        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                    : std::string();
+    }
+    std::int64_t ColumnInt(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_ok = false;
+};
+
+constexpr const char* kColumns =
+    "SELECT id, domain, user, path, size, modified, hash, title, post_date, sent_at, outcome,"
+    " article_id, settled_by, settled_at FROM attempts ";
+
+JournalAttempt ReadAttempt(const Statement& s) {
+    JournalAttempt a;
+    a.id = s.ColumnInt(0);
+    a.site.domain = s.ColumnBytes(1);
+    a.site.user = s.ColumnBytes(2);
+    a.file.path = s.ColumnBytes(3);
+    a.file.size = s.ColumnInt(4);
+    a.file.modifiedNs = s.ColumnInt(5);
+    a.file.hash = s.ColumnBytes(6);
+    a.title = s.ColumnBytes(7);
+    a.postDate = s.ColumnBytes(8);
+    a.sentAt = s.ColumnBytes(9);
+    a.outcome = OutcomeFromName(s.ColumnBytes(10)).value_or(AttemptOutcome::Unknown);
+    a.articleId = s.ColumnInt(11);
+    a.settledBy = s.ColumnBytes(12);
+    a.settledAt = s.ColumnBytes(13);
+    return a;
+}
+
+std::string ErrorOf(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : ErrorOf(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// The first column of the first row of a one-value query, "" when there is none.
+std::string QueryValue(sqlite3* db, const char* sql, bool& ok) {
+    Statement s(db, sql);
+    ok = s.Ok();
+    if (!ok) return {};
+    const int rc = s.Step();
+    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_ROW ? s.ColumnBytes(0) : std::string();
+}
+
+}  // namespace
+
+const char* OutcomeName(AttemptOutcome outcome) {
+    switch (outcome) {
+        case AttemptOutcome::Confirmed:
+            return "confirmed";
+        case AttemptOutcome::Failed:
+            return "failed";
+        case AttemptOutcome::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+std::optional<AttemptOutcome> OutcomeFromName(const std::string& name) {
+    for (const auto o :
+         {AttemptOutcome::Unknown, AttemptOutcome::Confirmed, AttemptOutcome::Failed})
+        if (name == OutcomeName(o)) return o;
+    return std::nullopt;
+}
+
+PublishJournal::~PublishJournal() {
+    Close();
+}
+
+void PublishJournal::Close() {
+    std::lock_guard lock(JournalMutex());
+    if (m_db) sqlite3_close_v2(Db(m_db));
+    m_db = nullptr;
+}
+
+bool PublishJournal::Open(const std::string& gbkPath, std::string& error) {
+    return OpenWith(gbkPath, false, error);
+}
+
+bool PublishJournal::OpenReadOnly(const std::string& gbkPath, std::string& error) {
+    return OpenWith(gbkPath, true, error);
+}
+
+bool PublishJournal::OpenWith(const std::string& gbkPath, bool readOnly, std::string& error) {
+    Close();
+    std::lock_guard lock(JournalMutex());
+    const bool existed = platform::FileExists(gbkPath);
+    if (!existed) {
+        if (readOnly) {
+            error = "no journal yet";
+            return false;
+        }
+        // Created empty and owner-only before SQLite sees it: its side files (-wal, -shm)
+        // take the database file's permissions, and the titles and paths are private.
+        if (!platform::WriteWholeFile(gbkPath, "") || !platform::MakeOwnerOnly(gbkPath)) {
+            error = "cannot create the file";
+            return false;
+        }
+    }
+    const std::string native = platform::NativePath(gbkPath).string();
+    sqlite3* db = nullptr;
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = ErrorOf(db);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        sqlite3_close_v2(db);
+        return false;
+    };
+    sqlite3_busy_timeout(db, 5000);
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
+    bool ok = false;
+    const std::string check = QueryValue(db, "PRAGMA quick_check", ok);
+    if (!ok) return fail(ErrorOf(db));
+    if (check != "ok") return fail("damaged: " + check);
+    const std::string appId = QueryValue(db, "PRAGMA application_id", ok);
+    if (!ok) return fail(ErrorOf(db));
+    const std::string tables = QueryValue(db, "SELECT count(*) FROM sqlite_master", ok);
+    if (!ok) return fail(ErrorOf(db));
+    const bool ours = appId == std::to_string(kApplicationId);
+    if (!ours && tables != "0") return fail("not a publish journal");
+    if (!readOnly) {
+        // WAL with full syncs: a commit is on disk when it returns, and readers (the
+        // history) never block the run.
+        const std::string mode = QueryValue(db, "PRAGMA journal_mode=WAL", ok);
+        if (!ok || mode != "wal") return fail("cannot switch to WAL: " + ErrorOf(db));
+        std::string why;
+        if (!Exec(db, "PRAGMA synchronous=FULL", why)) return fail(why);
+        if (!ours) {
+            if (!Exec(db, kSchema, why)) return fail(why);
+            if (!Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), why))
+                return fail(why);
+        }
+    } else if (!ours) {
+        return fail("not a publish journal");
+    }
+    m_db = db;
+    return true;
+}
+
+std::int64_t PublishJournal::Begin(const JournalSite& site, const FileIdentity& file,
+                                   const std::string& title, const std::string& postDate) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return 0;
+    Statement s(Db(m_db),
+                "INSERT INTO attempts (domain, user, path, size, modified, hash, title, post_date,"
+                " sent_at, outcome) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'unknown')");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return 0;
+    }
+    s.Blob(1, site.domain).Blob(2, site.user).Blob(3, file.path).Int(4, file.size);
+    s.Int(5, file.modifiedNs).Text(6, file.hash).Blob(7, title).Text(8, postDate);
+    s.Text(9, FormatNow(TimeFormat::DateTime));
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(Db(m_db));
+}
+
+bool PublishJournal::Settle(std::int64_t id, AttemptOutcome outcome, std::int64_t articleId,
+                            const std::string& settledBy) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return false;
+    Statement s(Db(m_db),
+                "UPDATE attempts SET outcome = ?1, article_id = ?2, settled_by = ?3,"
+                " settled_at = ?4 WHERE id = ?5");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    s.Text(1, OutcomeName(outcome)).Int(2, articleId).Text(3, settledBy);
+    s.Text(4, FormatNow(TimeFormat::DateTime)).Int(5, id);
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::vector<JournalAttempt> PublishJournal::UnknownAttempts(const JournalSite& site) const {
+    JournalQuery query;
+    query.domain = site.domain;
+    query.user = site.user;
+    query.outcome = AttemptOutcome::Unknown;
+    auto found = Find(query);
+    std::reverse(found.begin(), found.end());  // oldest first, as they were sent
+    return found;
+}
+
+std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,
+                                                        const FileIdentity& file) const {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return std::nullopt;
+    Statement s(Db(m_db), (std::string(kColumns) +
+                           "WHERE domain = ?1 AND user = ?2 AND hash = ?3 AND path = ?4 AND"
+                           " size = ?5 AND modified = ?6 ORDER BY id DESC LIMIT 1")
+                              .c_str());
+    if (!s.Ok()) return std::nullopt;
+    s.Blob(1, site.domain).Blob(2, site.user).Text(3, file.hash).Blob(4, file.path);
+    s.Int(5, file.size).Int(6, file.modifiedNs);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    return ReadAttempt(s);
+}
+
+std::vector<JournalAttempt> PublishJournal::Find(const JournalQuery& query) const {
+    std::lock_guard lock(JournalMutex());
+    std::vector<JournalAttempt> out;
+    if (!m_db) return out;
+    std::string sql = std::string(kColumns) +
+                      "WHERE (length(?1) = 0 OR (domain = ?1 AND user = ?2))"
+                      " AND (?3 = '' OR sent_at >= ?3) AND (?4 = '' OR outcome = ?4)"
+                      " ORDER BY id DESC LIMIT ?5";
+    Statement s(Db(m_db), sql.c_str());
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return out;
+    }
+    s.Blob(1, query.domain).Blob(2, query.user).Text(3, query.since);
+    s.Text(4, query.outcome ? OutcomeName(*query.outcome) : "").Int(5, query.limit);
+    int rc = SQLITE_ROW;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(ReadAttempt(s));
+    if (rc != SQLITE_DONE) m_lastError = ErrorOf(Db(m_db));
+    return out;
+}

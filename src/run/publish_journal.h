@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/file_identity.h"
+
+// What became of one attempt to publish an article.
+enum class AttemptOutcome {
+    Unknown,    // sent, and no answer came (or the program ended before it did)
+    Confirmed,  // the site confirmed the article, by its answer or by a search
+    Failed,     // the site answered without confirming, or a search did not find it
+};
+
+// The site an attempt went to: one emlog admin account.
+struct JournalSite {
+    std::string domain;
+    std::string user;
+};
+
+struct JournalAttempt {
+    std::int64_t id = 0;
+    JournalSite site;
+    FileIdentity file;
+    std::string title;     // GBK, as sent
+    std::string postDate;  // "YYYY-MM-DD HH:MM:SS", as sent
+    std::string sentAt;    // local time the attempt was written, same format
+    AttemptOutcome outcome = AttemptOutcome::Unknown;
+    std::int64_t articleId = 0;  // the site's id when known, else 0
+    std::string settledBy;       // "" (the answer) or "search"
+    std::string settledAt;
+};
+
+// What the history asks for: all of it by default, newest first.
+struct JournalQuery {
+    std::string domain;  // empty: every site
+    std::string user;
+    std::string since;  // "YYYY-MM-DD…" compared as text against sentAt; empty: all
+    std::optional<AttemptOutcome> outcome;
+    std::int64_t limit = -1;
+};
+
+// The record of every publish attempt, kept beside the settings file in an SQLite
+// database so that an answer lost to an outage or a crash can be settled with the site
+// before the article is sent again. Every write is its own durable transaction: the
+// attempt is on disk before its request leaves. One instance per run, used by the site
+// jobs of all threads (SQLite serialises them).
+class PublishJournal {
+public:
+    PublishJournal() = default;
+    ~PublishJournal();
+    PublishJournal(const PublishJournal&) = delete;
+    PublishJournal& operator=(const PublishJournal&) = delete;
+
+    // Opens (creating it owner-only when missing) and checks the database. False with a
+    // message when it cannot be opened, is not a journal or is damaged; a damaged file is
+    // never replaced.
+    bool Open(const std::string& gbkPath, std::string& error);
+    // Opens an existing journal for reading only (the history).
+    bool OpenReadOnly(const std::string& gbkPath, std::string& error);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // Written before the request is sent, as Unknown; returns its id, 0 on a failed write.
+    std::int64_t Begin(const JournalSite& site, const FileIdentity& file, const std::string& title,
+                       const std::string& postDate);
+    // The outcome of attempt `id`; settledBy is "" when the answer told it.
+    bool Settle(std::int64_t id, AttemptOutcome outcome, std::int64_t articleId = 0,
+                const std::string& settledBy = {});
+
+    std::vector<JournalAttempt> UnknownAttempts(const JournalSite& site) const;
+    // The latest attempt of this site for exactly this file (path, size, time, bytes).
+    std::optional<JournalAttempt> LatestFor(const JournalSite& site,
+                                            const FileIdentity& file) const;
+    std::vector<JournalAttempt> Find(const JournalQuery& query) const;
+
+    const std::string& LastError() const { return m_lastError; }
+
+private:
+    bool OpenWith(const std::string& gbkPath, bool readOnly, std::string& error);
+
+    void* m_db = nullptr;  // sqlite3*, kept out of the header
+    mutable std::string m_lastError;
+};
+
+// "unknown", "confirmed", "failed": the journal's and the history's names.
+const char* OutcomeName(AttemptOutcome outcome);
+std::optional<AttemptOutcome> OutcomeFromName(const std::string& name);

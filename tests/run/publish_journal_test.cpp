@@ -1,0 +1,174 @@
+#include "run/publish_journal.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/charset.h"
+
+namespace {
+
+class PublishJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("qingluan-journal-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        path = (m_folder / "j.journal.db").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    static FileIdentity File(const std::string& name,
+                             const std::string& hash = "00000000000000aa") {
+        return {charset::Utf8ToGbk("/文章/" + name), 120, 1700000000123456789, hash};
+    }
+
+    std::string path;
+    std::filesystem::path m_folder;
+};
+
+// What is written is read back as written, GBK bytes included, and survives reopening.
+TEST_F(PublishJournalTest, AttemptsRoundTripAcrossReopening) {
+    const JournalSite site{charset::Utf8ToGbk("博客.example:8080/子目录"),
+                           charset::Utf8ToGbk("管理员")};
+    const JournalSite other{"other.example", "admin"};
+    std::int64_t first = 0, second = 0;
+    {
+        PublishJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.Open(path, error)) << error;
+        first = journal.Begin(site, File("一.txt"), charset::Utf8ToGbk("标题一"),
+                              "2026-01-02 03:04:05");
+        second =
+            journal.Begin(site, File("二.txt", "00000000000000bb"), "t2", "2026-01-02 03:05:00");
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, first);
+        ASSERT_GT(journal.Begin(other, File("一.txt"), "t", "2026-01-02 03:06:00"), 0);
+        ASSERT_TRUE(journal.Settle(second, AttemptOutcome::Confirmed, 42, "search"));
+    }
+    PublishJournal journal;
+    std::string error;
+    ASSERT_TRUE(journal.Open(path, error)) << error;
+    const auto unknown = journal.UnknownAttempts(site);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].id, first);
+    EXPECT_EQ(unknown[0].file, File("一.txt"));
+    EXPECT_EQ(unknown[0].title, charset::Utf8ToGbk("标题一"));
+    EXPECT_EQ(unknown[0].postDate, "2026-01-02 03:04:05");
+
+    const auto latest = journal.LatestFor(site, File("二.txt", "00000000000000bb"));
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->outcome, AttemptOutcome::Confirmed);
+    EXPECT_EQ(latest->articleId, 42);
+    EXPECT_EQ(latest->settledBy, "search");
+    // Another size, time or content is another file.
+    FileIdentity changed = File("二.txt", "00000000000000bb");
+    changed.modifiedNs += 1;
+    EXPECT_FALSE(journal.LatestFor(site, changed));
+
+    JournalQuery all;
+    EXPECT_EQ(journal.Find(all).size(), 3u);
+    EXPECT_EQ(journal.Find(all).front().site.domain, "other.example");  // newest first
+    JournalQuery confirmed;
+    confirmed.outcome = AttemptOutcome::Confirmed;
+    EXPECT_EQ(journal.Find(confirmed).size(), 1u);
+    JournalQuery ofSite;
+    ofSite.domain = site.domain;
+    ofSite.user = site.user;
+    EXPECT_EQ(journal.Find(ofSite).size(), 2u);
+}
+
+// A new journal is private, in WAL mode, and marked as ours.
+TEST_F(PublishJournalTest, NewJournalIsOwnerOnlyAndInWalMode) {
+    ::umask(022);
+    PublishJournal journal;
+    std::string error;
+    ASSERT_TRUE(journal.Open(path, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    journal.Begin({"d", "u"}, File("a.txt"), "t", "2026-01-02 03:04:05");
+    ASSERT_EQ(::stat((path + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file that is not a journal of ours is refused with a reason and left as it is.
+TEST_F(PublishJournalTest, RefusesDamagedOrForeignFilesAndKeepsThem) {
+    const auto write = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // A real journal with a few rows, cut in the middle.
+    {
+        PublishJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.Open(path, error));
+        for (int i = 0; i < 200; ++i)
+            journal.Begin({"d", "u"}, File(std::to_string(i) + ".txt"), std::string(200, 'x'),
+                          "2026-01-02 03:04:05");
+    }
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    const std::string whole = read();
+    ASSERT_GT(whole.size(), 8192u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"text", [&] { write("[基本配置]\r\n同步循环=真\r\n"); }},
+        {"truncated", [&] { write(whole.substr(0, whole.size() / 2)); }},
+        {"damaged page",
+         [&] {
+             std::string bytes = whole;
+             for (std::size_t i = 4096; i < 8192; ++i) bytes[i] = static_cast<char>(i * 7);
+             write(bytes);
+         }},
+        {"another program's database",
+         [&] {
+             std::filesystem::remove(path);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        const std::string before = read();
+        PublishJournal journal;
+        std::string error;
+        EXPECT_FALSE(journal.Open(path, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_FALSE(journal.IsOpen()) << c.name;
+        EXPECT_EQ(read(), before) << c.name;
+    }
+}
+
+TEST_F(PublishJournalTest, ReadOnlyFileIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    {
+        PublishJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.Open(path, error));
+    }
+    ::chmod(path.c_str(), 0400);
+    PublishJournal journal;
+    std::string error;
+    EXPECT_FALSE(journal.Open(path, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
