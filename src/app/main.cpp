@@ -2,13 +2,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #ifndef _WIN32
@@ -85,18 +83,9 @@ bool HasDisplay() {
 #endif
 }
 
-bool FolderWritable(const std::filesystem::path& folder) {
-#ifndef _WIN32
-    return ::access(folder.c_str(), W_OK) == 0;
-#else
-    (void)folder;
-    return true;  // the folder a Windows user unpacked the program into is the user's
-#endif
-}
-
 // The settings file and the data folder: --settings names both; otherwise the file sits
 // beside the program, unless that folder cannot be written and holds none (an installed
-// program), in which case the user's data folder holds it.
+// program), in which case the user's data folder holds it (platform::DefaultDataFolder).
 bool BindSettings(const std::string& settingsUtf8) {
     if (!settingsUtf8.empty()) {
         const auto gbk = charset::Utf8ToGbkStrict(settingsUtf8);
@@ -110,18 +99,8 @@ bool BindSettings(const std::string& settingsUtf8) {
         SettingsStore().Bind(*gbk);
         return true;
     }
-    // A settings file beside the program keeps a portable copy portable, writable or not.
-    const bool portable =
-        FolderWritable(platform::NativePath(platform::ProgramFolder())) ||
-        platform::FileExists(platform::JoinPath(platform::ProgramFolder(),
-                                                ProgramTitle() + ".ini"));
-    if (!portable) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             QStringLiteral("/qingluan");
-        if (const auto gbk = platform::GbkPath(std::filesystem::path(data.toStdString()));
-            gbk && platform::CreateFolders(*gbk))
-            platform::SetDataFolder(*gbk);
-    }
+    // The rule qingluan-cli and the scheduled-start service follow too.
+    platform::SetDataFolder(platform::DefaultDataFolder(ProgramTitle() + ".ini"));
     OpenSettings(ProgramTitle());
     return true;
 }

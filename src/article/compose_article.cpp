@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "article/blank_trim.h"
+#include "article/html_entities.h"
 #include "article/html_tag_finder.h"
 #include "article/text_decoding.h"
 #include "article/text_markers.h"
@@ -62,6 +63,25 @@ std::string StripTags(std::string_view text) {
     }
     out.append(text.substr(pos));
     return out;
+}
+
+bool IsBlankBody(std::string_view body) {
+    // Markup that shows something even with no text around it.
+    static constexpr std::string_view kShowing[] = {"<img",   "<video",  "<audio", "<iframe",
+                                                    "<embed", "<object", "<svg",   "<canvas",
+                                                    "<input", "<hr"};
+    for (const auto tag : kShowing)
+        if (gbk::FindNoCase(body, tag) != std::string_view::npos) return false;
+    const std::string text = DecodeHtmlEntities(StripTags(body));
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = gbk::CharLength(text, pos);
+        const std::string_view ch = std::string_view(text).substr(pos, length);
+        pos += length;
+        const bool blank = (length == 1 && (ch[0] == ' ' || (ch[0] >= '\t' && ch[0] <= '\r'))) ||
+                           ch == "\xA1\xA1" || ch == "\x81\x30\x84\x32";  // full-width, no-break
+        if (!blank) return false;
+    }
+    return true;
 }
 
 std::string TitleFromFileName(std::string_view path) {
@@ -134,6 +154,9 @@ std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& sit
     if (text.empty()) return std::nullopt;
 
     if (site.首行标题) TakeFirstLineTitle(article.title, text);
+    // A body of blank lines and empty markup would post as an empty article: the caller
+    // skips an empty body as it skips an empty file.
+    if (IsBlankBody(text)) text.clear();
     if (site.段落标签) WrapParagraphs(text);
 
     const std::string marker = Between(article.title, "[#", "#]");

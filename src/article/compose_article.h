@@ -15,7 +15,8 @@ struct ArticleText {
 };
 
 // Reads the file at the GBK path and derives title, body and category under the site's
-// options (文件编码, 首行标题, 段落标签, 分类ID). Nothing when the file gives no text. The
+// options (文件编码, 首行标题, 段落标签, 分类ID). Nothing when the file gives no text; an
+// empty body when what is left after the title is blank (see IsBlankBody). The
 // chosen category is also kept as site.prep.chosenCategory.
 std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& site);
 
@@ -26,6 +27,11 @@ void PrepareCategoryList(SiteConfig& site);
 // The next category of the prepared list, each once before any repeats; 0 when the
 // list is empty.
 std::int32_t ChooseCategory(SiteConfig& site);
+
+// True when the body shows nothing: only blanks (ASCII white space, full-width and
+// no-break spaces, "&nbsp;") and markup without content of its own (no image, video,
+// frame and the like).
+bool IsBlankBody(std::string_view body);
 
 // The file name of a path without its last extension ("" for a name that is only an
 // extension).

@@ -107,11 +107,16 @@ std::optional<std::uint32_t> NumericEntityAt(std::string_view text, std::size_t 
     return value >= kCap ? kCap : value;
 }
 
+constexpr std::uint32_t kNoBreakSpace = 0xA0;
+
 // A code point as in-system text. Zero, surrogates and values beyond Unicode become "?"
-// (a zero byte would end the text); characters GBK lacks become "?" too.
+// (a zero byte would end the text). Characters GBK lacks keep their four-byte GB18030
+// form ("&#8482;" stays ™ in an excerpt); a no-break space is a space, as "&nbsp;" is,
+// so the excerpt's blank removal and the category names' comparisons see it as one.
 std::string CodePointText(std::uint32_t cp) {
     if (cp == 0 || cp >= 0x110000 || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
-    return charset::CodePointToGbk(static_cast<char32_t>(cp), "?");
+    if (cp == kNoBreakSpace) return " ";
+    return charset::CodePointToGb18030(static_cast<char32_t>(cp), "?");
 }
 
 std::string ReplaceNumeric(std::string_view text) {

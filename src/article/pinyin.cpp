@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "article/pinyin_gbk_table.h"
 #include "article/pinyin_phrases.h"
 #include "article/pinyin_table.h"
 #include "core/gbk_text.h"
@@ -99,8 +100,16 @@ std::string_view NextSyllable(std::string_view& readings) {
 }  // namespace
 
 std::string_view PinyinReadings(unsigned char lead, unsigned char trail) {
-    if (!IsGb2312Hanzi(lead, trail)) return {};
-    return kGb2312Pinyin[Cell(lead, trail)];
+    if (IsGb2312Hanzi(lead, trail)) return kGb2312Pinyin[Cell(lead, trail)];
+    // The rest of GBK: traditional forms (並, 丟) and rarer characters, which would
+    // otherwise stay Chinese inside a pinyin alias.
+    const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+    const auto* end = kGbkPinyin + kGbkPinyinCount;
+    const auto* hit =
+        std::lower_bound(kGbkPinyin, end, code,
+                         [](const GbkPinyin& entry, std::uint16_t c) { return entry.code < c; });
+    if (hit == end || hit->code != code) return {};
+    return hit->readings;
 }
 
 std::string_view FirstPinyinReading(unsigned char lead, unsigned char trail) {

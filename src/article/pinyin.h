@@ -22,8 +22,8 @@ enum class PinyinCase : std::int32_t {
 std::string ToPinyin(std::string_view text, std::int32_t caseMode, bool initialsOnly,
                      std::string_view separator);
 
-// The readings of one GB2312 hanzi (lead byte B0 … F7, trail byte A1 … FE), most common
-// first, separated by single spaces; empty for any other character.
+// The readings of one GBK character, most common first, separated by single spaces;
+// empty for a character without one (signs, letters, user-defined codes).
 std::string_view PinyinReadings(unsigned char lead, unsigned char trail);
 
 // The first reading only; empty when the character has none.

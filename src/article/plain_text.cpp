@@ -77,11 +77,20 @@ const RegexWrapper& Links() {
 // full-width space A1 A1. Done by hand because the alternation defeats the regex engine's
 // start-character search, making this the slowest step for a long body. A lead byte takes
 // the next byte only when that is a valid trail byte, as the regex conversion reads it.
+constexpr std::string_view kNoBreakSpace = "\x81\x30\x84\x32";  // U+00A0 in GB18030
+
 std::string WithoutBlanks(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const auto c = static_cast<unsigned char>(text[pos]);
+        if (gbk::IsFourByteGb18030(text.substr(pos))) {
+            // A character GBK lacks stays whole; a no-break space (from a UTF-8 article)
+            // is a blank like the others.
+            if (text.substr(pos, 4) != kNoBreakSpace) out.append(text, pos, 4);
+            pos += 4;
+            continue;
+        }
         if (c >= 0x81 && c <= 0xFE && pos + 1 < text.size()) {
             const auto trail = static_cast<unsigned char>(text[pos + 1]);
             if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {

@@ -62,6 +62,17 @@ std::size_t Utf8SequenceLength(unsigned char c) {
     return 0;
 }
 
+// A valid four-byte sequence at p: lead F0 to F4, three continuation bytes, no overlong
+// form (F0 needs 90 or more next) and nothing above U+10FFFF (F4 needs 8F or less next).
+bool IsFourByteUtf8(const unsigned char* p, std::size_t left) {
+    if (left < 4 || p[0] < 0xF0 || p[0] > 0xF4) return false;
+    for (std::size_t k = 1; k < 4; ++k)
+        if ((p[k] & 0xC0) != 0x80) return false;
+    if (p[0] == 0xF0 && p[1] < 0x90) return false;
+    if (p[0] == 0xF4 && p[1] > 0x8F) return false;
+    return true;
+}
+
 // The bytes without a multi-byte sequence cut short at their very end (a file cut off
 // in the middle of a character keeps the characters before it).
 std::string_view WithoutCutUtf8Tail(std::string_view bytes) {
@@ -189,6 +200,11 @@ bool LooksLikeUtf8(std::string_view bytes) {
         } else if ((c & 0xF0) == 0xE0) {
             if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
             i += 3;
+            multiByte = true;
+        } else if (IsFourByteUtf8(p + i, n - i)) {
+            // Emoji and CJK Extension B characters: refusing them sent whole UTF-8
+            // articles down the GBK road, garbled.
+            i += 4;
             multiByte = true;
         } else {
             return false;

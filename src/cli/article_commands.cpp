@@ -55,15 +55,14 @@ struct PreviewOptions {
 };
 
 // Why the site job would skip the file, or "" when it would post it. The job skips an
-// article that gives no text or whose body is empty, logging it as 文章不存在.
+// article that gives no text or whose body is empty or blank, logging it as 文章不存在.
 std::string SkipReason(const std::optional<ArticleText>& article, const SiteConfig& site) {
     if (!article) return "the file gives no text";
     if (!article->body.empty()) return "";
-    // Only the two options can empty a text that had something in it.
     if (site.首行标题)
-        return "nothing but empty lines follows the first line, which 首行标题 takes as "
-               "the title, so the body is empty";
-    return "it holds only empty lines, which 段落标签 drops, so the body is empty";
+        return "nothing but blank lines, spaces or empty markup follows the first line, which "
+               "首行标题 takes as the title, so the body is blank";
+    return "it holds nothing but blank lines, spaces or empty markup, so the body is blank";
 }
 
 int RunPreview(CliContext& context, const PreviewOptions& options) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -272,8 +273,22 @@ struct DeleteArgs {
     bool yes = false;
 };
 
+// An id on the command line: a whole number, nothing else. The window's boxes read
+// "l30" as 0 and "5,100" as 5; a typed command that deletes must not guess.
+bool ParseId(const std::string& text, std::int64_t& id) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    id = std::stoll(text);
+    return id <= INT32_MAX;
+}
+
 int DeleteCommand(CliContext& context, const DeleteArgs& args, bool articles) {
     const std::string words = articles ? "articles delete" : "categories delete";
+    std::int64_t first = 0, last = 0;
+    if (!ParseId(args.from, first) || !ParseId(args.to, last))
+        return CliFail(words + ": FROM and TO are whole numbers, not \"" + args.from + "\" \"" +
+                       args.to + "\"");
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     if (!args.yes && !terminal)
         return CliFail(words +
@@ -289,7 +304,17 @@ int DeleteCommand(CliContext& context, const DeleteArgs& args, bool articles) {
     batch.SetText(T(articles ? "编辑框起始ID" : "编辑框起始ID1"), charset::Utf8ToGbk(args.from));
     batch.SetText(T(articles ? "编辑框终止ID" : "编辑框终止ID1"), charset::Utf8ToGbk(args.to));
     batch.answer = [&](const std::string& question) {
-        if (args.yes) return true;
+        if (args.yes) {
+            // Unasked, the range still goes first, for the log of whoever runs it.
+            const std::int32_t sites = windows.tools->BatchSiteCount();
+            std::printf("%s: ids %lld %s %lld, %lld on each of %d site%s\n", words.c_str(),
+                        static_cast<long long>(first), first <= last ? "up to" : "down to",
+                        static_cast<long long>(last),
+                        static_cast<long long>((first <= last ? last - first : first - last) + 1),
+                        sites, sites == 1 ? "" : "s");
+            std::fflush(stdout);
+            return true;
+        }
         std::fprintf(stderr, "%s [y/N] ", charset::GbkToUtf8(question).c_str());
         std::string reply;
         std::getline(std::cin, reply);
@@ -305,10 +330,8 @@ int DeleteCommand(CliContext& context, const DeleteArgs& args, bool articles) {
 CliSetup DeleteSetup(bool articles) {
     return [articles](CLI::App& app) -> CliHandler {
         auto args = std::make_shared<DeleteArgs>();
-        app.add_option("FROM", args->from, "first id (read as an edit box reads a number)")
-            ->type_name("")
-            ->required();
-        app.add_option("TO", args->to, "last id; below FROM counts downwards")
+        app.add_option("FROM", args->from, "first id, a whole number")->type_name("")->required();
+        app.add_option("TO", args->to, "last id, a whole number; below FROM counts downwards")
             ->type_name("")
             ->required();
         AddScope(app, args->scope);

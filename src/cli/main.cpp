@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/paths.h"
+#include "settings/config_store.h"
 
 namespace {
 
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
     std::string settings;
     root.add_option("--settings", settings,
                     "the settings file, and with it the data folder (default: "
-                    "岚舟·青鸾助手.ini beside the program); before or after the command words")
+                    "岚舟·青鸾助手.ini beside the program when that folder is writable or "
+                    "holds one, else in $XDG_DATA_HOME/qingluan or ~/.local/share/qingluan, "
+                    "as the window keeps it); before or after the command words")
         ->type_name("FILE");
     CommandTree tree;
     BuildCommands(root, tree);
@@ -141,9 +144,21 @@ int main(int argc, char** argv) {
         platform::SetDataFolder(
             platform::ParentFolder(*gbk).empty() ? std::string(".") : platform::ParentFolder(*gbk));
     } else {
-        // "岚舟·青鸾助手.ini" beside the executable
-        context.settingsPath =
-            platform::JoinPath(platform::ProgramFolder(), charset::Utf8ToGbk("岚舟·青鸾助手.ini"));
+        // The window's rule: beside the program for a portable copy, else the user's data
+        // folder, so an installed qingluan-cli finds the window's settings.
+        const std::string name = charset::Utf8ToGbk("岚舟·青鸾助手.ini");
+        const std::string folder = platform::DefaultDataFolder(name);
+        platform::SetDataFolder(folder);
+        context.settingsPath = platform::JoinPath(folder, name);
     }
+    ConfigStore::SetTightenedNotice([](const std::string& gbkPath) {
+        static bool said = false;
+        if (said) return;
+        said = true;
+        std::fprintf(stderr,
+                     "qingluan-cli: %s was open to other users; made it readable and writable "
+                     "by its owner only, as every file that holds the passwords now is\n",
+                     charset::GbkToUtf8(gbkPath).c_str());
+    });
     return handler->second(context);
 }

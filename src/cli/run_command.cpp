@@ -10,6 +10,7 @@
 #include "cli/terminal_run.h"
 #include "core/events.h"
 #include "run/run_controller.h"
+#include "run/site_job.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ int RunCommand(CliContext& context, const RunOptions& options) {
         controller.StartButtonClicked();
     SetPumpEventsHook({});
     // Refused (another run on this settings file, an unusable journal): said on stderr.
-    return controller.LastRefusal().empty() ? 0 : 1;
+    if (!controller.LastRefusal().empty()) return 1;
+    return AnySiteGivenUp(sites) ? 1 : 0;
 }
 
 const CliCommand kRun(
@@ -102,6 +104,12 @@ const CliCommand kRun(
                 ->type_name("1,3,...");
         app.add_flag("--no-shutdown", options->noShutdown,
                      "no 选择框完成关机 for this run: no save, no countdown");
+        // Cron looks only at the exit code: a run where a site could not work must fail.
+        app.footer(
+            "Exit codes: 0 every site finished its articles or was stopped; 1 a site was "
+            "given up (login failed, no article folder, stopped by failed publishes) or the "
+            "settings could not be read; 2 bad usage.\n--settings FILE may come before or "
+            "after the command words; see qingluan-cli --help.");
         return [options](CliContext& context) { return RunCommand(context, *options); };
     });
 

@@ -24,10 +24,28 @@ void PrintUtf8(const std::string& utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
-int SitesList(CliContext& context, const std::string& format) {
+// What list and show print of a password unless --show-passwords: never the password,
+// nor its length. An empty one stays empty, so a missing password can still be seen.
+const char* const kMaskedPassword = "********";
+
+struct ShowOptions {
+    std::string format = "text";
+    bool showPasswords = false;
+};
+
+// A terminal, a pasted report or a screen share must not carry the passwords by default.
+void MaskPasswords(SiteList& sites, const ShowOptions& options) {
+    if (options.showPasswords) return;
+    for (auto& site : sites)
+        if (!site.密码.empty()) site.密码 = kMaskedPassword;
+}
+
+int SitesList(CliContext& context, const ShowOptions& options) {
+    const std::string& format = options.format;
     SiteList sites;
     int exitCode = 0;
     if (!LoadSiteList(context, sites, exitCode)) return exitCode;
+    MaskPasswords(sites, options);
     if (format == "json") {
         PrintUtf8("[");
         for (std::size_t i = 0; i < sites.size(); ++i)
@@ -43,7 +61,8 @@ int SitesList(CliContext& context, const std::string& format) {
     return 0;
 }
 
-int SitesShow(CliContext& context, const std::string& number, const std::string& format) {
+int SitesShow(CliContext& context, const std::string& number, const ShowOptions& options) {
+    const std::string& format = options.format;
     std::size_t n = 0;
     if (!ParseSiteNumber(number, n))
         return CliFail("sites show takes a site number from 1, not \"" + number + "\"");
@@ -53,6 +72,7 @@ int SitesShow(CliContext& context, const std::string& number, const std::string&
     if (n > sites.size())
         return CliFail("no site " + number + " (the file has " + std::to_string(sites.size()) +
                        " sites)");
+    MaskPasswords(sites, options);
     if (format == "json") {
         PrintUtf8(SiteJson(sites[n - 1]) + "\n");
         return 0;
@@ -95,33 +115,35 @@ CliSetup Plain(CliHandler handler) {
     return [handler = std::move(handler)](CLI::App&) { return handler; };
 }
 
-// --format text (the default) or json.
-void AddFormat(CLI::App& app, std::string& format) {
-    format = "text";
-    app.add_option("--format", format,
+// --format text (the default) or json, and --show-passwords.
+void AddShowOptions(CLI::App& app, ShowOptions& options) {
+    app.add_option("--format", options.format,
                    "text, or json: an object of every saved key a site (UTF-8; logical values "
                    "true/false, numbers as saved, texts with their line breaks, 分类数据 as hex)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json"}));
+    app.add_flag("--show-passwords", options.showPasswords,
+                 "print 密码 as saved; without it every password shows as ********");
 }
 
 const CliCommandGroup kSites("sites", "the site records of the settings file");
 const CliCommand kSitesList(
     "sites list", "list the site records: number, 启用, 域名(用户); as JSON an array of sites",
     [](CLI::App& app) -> CliHandler {
-        auto format = std::make_shared<std::string>();
-        AddFormat(app, *format);
-        return [format](CliContext& context) { return SitesList(context, *format); };
+        auto options = std::make_shared<ShowOptions>();
+        AddShowOptions(app, *options);
+        return [options](CliContext& context) { return SitesList(context, *options); };
     });
 const CliCommand kSitesShow(
     "sites show", "every saved key of site N (分类数据 as hex); as JSON one object",
     [](CLI::App& app) -> CliHandler {
         auto number = std::make_shared<std::string>();
-        auto format = std::make_shared<std::string>();
+        auto options = std::make_shared<ShowOptions>();
         app.add_option("N", *number, "the site, by its number from 1")->type_name("")->required();
-        AddFormat(app, *format);
-        return
-            [number, format](CliContext& context) { return SitesShow(context, *number, *format); };
+        AddShowOptions(app, *options);
+        return [number, options](CliContext& context) {
+            return SitesShow(context, *number, *options);
+        };
     });
 const CliCommandGroup kSettings("settings", "the settings file as a whole");
 const CliCommand kResave("settings resave",

@@ -13,6 +13,7 @@
 #include "cli/key_values.h"
 #include "cli/settings_edit.h"
 #include "core/charset.h"
+#include "core/platform/secret_input.h"
 #include "settings/memory_site_view.h"
 #include "settings/settings_file.h"
 #include "settings/site_editor.h"
@@ -60,9 +61,15 @@ int SitesAdd(CliContext& context, const AddArgs& args) {
     const std::string words = "sites add";
     std::vector<SiteControlEdit> edits;
     int exitCode = 0;
+    // "-" keeps the password out of the process list and the shell's history.
+    std::string password = args.password;
+    if (password == "-") {
+        const auto typed = platform::ReadSecretLine("密码: ");
+        if (!typed) return CliFail(words + ": no password on standard input");
+        password = *typed;
+    }
     // The three positionals are typed into their boxes first, so a KEY=VALUE may follow.
-    std::vector<std::string> all = {"域名=" + args.domain, "用户=" + args.user,
-                                    "密码=" + args.password};
+    std::vector<std::string> all = {"域名=" + args.domain, "用户=" + args.user, "密码=" + password};
     all.insert(all.end(), args.pairs.begin(), args.pairs.end());
     if (!ParseEdits(words, all, edits, exitCode)) return exitCode;
     SettingsEdit file(context);
@@ -191,7 +198,11 @@ const CliCommand kAdd(
             ->type_name("")
             ->required();
         app.add_option("USER", args->user, "用户")->type_name("")->required();
-        app.add_option("PASSWORD", args->password, "密码")->type_name("")->required();
+        app.add_option("PASSWORD", args->password,
+                       "密码, or - to read it from standard input (not echoed on a terminal), "
+                       "which keeps it out of the process list and the shell history")
+            ->type_name("")
+            ->required();
         app.add_option("KEY=VALUE", args->pairs, "more site keys, see below")->type_name("");
         app.footer([] {
             return "The new site starts from what the window shows: the current site's "

@@ -93,12 +93,23 @@ std::u16string GbkToUtf16(std::string_view gbk) {
     return out;
 }
 
-std::string CodePointToGbk(char32_t cp, std::string_view fallback) {
+namespace {
+std::string CodePointTo(char32_t cp, const char* target, std::string_view fallback) {
     if (cp < 0x80) return std::string(1, static_cast<char>(cp));
     const std::string_view bytes(reinterpret_cast<const char*>(&cp), sizeof cp);
     const char* utf32 = Utf16Host()[6] == 'L' ? "UTF-32LE" : "UTF-32BE";
-    auto out = Convert(bytes, utf32, "GBK", OnInvalid::Fail);
-    return out ? *out : std::string(fallback);
+    auto out = Convert(bytes, utf32, target, OnInvalid::Fail);
+    return out && !out->empty() ? *out : std::string(fallback);
+}
+}  // namespace
+
+std::string CodePointToGbk(char32_t cp, std::string_view fallback) {
+    return CodePointTo(cp, "GBK", fallback);
+}
+
+std::string CodePointToGb18030(char32_t cp, std::string_view fallback) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::string(fallback);
+    return CodePointTo(cp, "GB18030", fallback);
 }
 
 }  // namespace charset

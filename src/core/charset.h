@@ -42,4 +42,8 @@ std::u16string GbkToUtf16(std::string_view gbk);
 // One UTF-16 code unit or code point as in-system text; `fallback` when GBK lacks it.
 std::string CodePointToGbk(char32_t cp, std::string_view fallback = "?");
 
+// One code point as in-system text, four-byte GB18030 for characters GBK lacks;
+// `fallback` only for what Unicode does not hold (surrogates, beyond U+10FFFF).
+std::string CodePointToGb18030(char32_t cp, std::string_view fallback = "?");
+
 }  // namespace charset

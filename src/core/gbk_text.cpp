@@ -4,10 +4,22 @@
 
 namespace gbk {
 
+bool IsFourByteGb18030(std::string_view text) {
+    if (text.size() < 4) return false;
+    auto in = [&](std::size_t i, unsigned char low, unsigned char high) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c >= low && c <= high;
+    };
+    return in(0, 0x81, 0xFE) && in(1, 0x30, 0x39) && in(2, 0x81, 0xFE) && in(3, 0x30, 0x39);
+}
+
 std::size_t CharLength(std::string_view text, std::size_t pos, bool crlfAsOne) {
     if (pos >= text.size()) return 0;
     const auto c = static_cast<unsigned char>(text[pos]);
-    if (IsLeadByte(c)) return pos + 1 < text.size() ? 2 : 1;
+    if (IsLeadByte(c)) {
+        if (IsFourByteGb18030(text.substr(pos))) return 4;
+        return pos + 1 < text.size() ? 2 : 1;
+    }
     if (crlfAsOne && c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') return 2;
     return 1;
 }

@@ -4,14 +4,20 @@
 #include <string>
 #include <string_view>
 
-// GBK character walking. Inside the system a character is one byte below 0x80, or a
-// lead byte (0x80 and above) together with the byte after it; a lead byte at the very
-// end of a text stands alone.
+// GBK character walking. Inside the system a character is one byte below 0x80, a
+// four-byte GB18030 sequence (a character GBK lacks, such as an emoji, kept from the
+// article's own encoding), or a lead byte (0x80 and above) together with the byte after
+// it; a lead byte at the very end of a text stands alone.
 namespace gbk {
 
 inline bool IsLeadByte(unsigned char c) {
     return c >= 0x80;
 }
+
+// True when text starts with a four-byte GB18030 sequence: 81-FE, 30-39, 81-FE, 30-39.
+// The second byte of a double-byte GBK character is never a digit, so no GBK text is
+// misread by this.
+bool IsFourByteGb18030(std::string_view text);
 
 // Bytes taken by the character that starts at pos (0 at or past the end). With
 // crlfAsOne a CR LF pair counts as one character of two bytes.

@@ -135,7 +135,9 @@ void WriteLoginFailurePage(std::string_view page) {
     // Written beside and renamed over, so a browser showing the page never sees half of it.
     const std::string path = LoginFailurePagePath();
     const std::string temporary = path + ".tmp";
-    if (!platform::WriteWholeFile(temporary, content)) return;  // a failed write is ignored
+    // The page may echo the user name and the site's answer: the owner's alone.
+    if (!platform::CreateOwnerOnlyFile(temporary) || !platform::WriteWholeFile(temporary, content))
+        return;  // a failed write is ignored
     std::error_code ec;
     std::filesystem::rename(platform::NativePath(temporary), platform::NativePath(path), ec);
     if (ec) platform::DeleteFileAt(temporary);

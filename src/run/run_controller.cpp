@@ -150,6 +150,7 @@ void RunController::StartPhase(bool syncCycle) {
         stats.started = false;
         stats.finished = false;
         stats.stopRequested = false;
+        stats.givenUp = false;
         stats.posted = 0;
         stats.articlesRead = 0;
         // A streak left from an earlier run would cost this run a login after one failure.

@@ -77,6 +77,8 @@ void RunLog::OpenRunLog() {
             // instead of wiping the first one's log.
             std::error_code ec;
             const auto existing = std::filesystem::file_size(platform::NativePath(path), ec);
+            // The rows name every site and its user: not for other local users.
+            platform::CreateOwnerOnlyFile(path);
             m_file.open(platform::NativePath(path), std::ios::binary | std::ios::app);
             if (m_file.is_open() && !ec && existing > 0) m_file << "\r\n";
         }

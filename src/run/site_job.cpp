@@ -5,6 +5,7 @@
 
 #include "core/events.h"
 #include "core/format_now.h"
+#include "core/platform/files.h"
 #include "run/file_identity.h"
 #include "run/journal_steps.h"
 #include "run/journal_texts.h"
@@ -28,6 +29,13 @@ void Row(RunContext& run, std::int32_t site, const std::string& message) {
 
 bool StopAsked(RunContext& run, const SiteConfig& site) {
     return run.state.stopRequested.load() || site.run.stopRequested.load();
+}
+
+// Ends the site as one that could not do its work, unless a stop explains the end.
+void GiveUpSite(RunContext& run, std::int32_t number) {
+    SiteConfig& site = Site(run, number);
+    if (!StopAsked(run, site)) site.run.givenUp = true;
+    FinishSite(run, number);
 }
 
 // Waits `ms`, ending early on a stop of the run and also on a stop of this site, which
@@ -99,7 +107,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     run.ops.resetSession(site);
     if (site.域名.empty() || site.用户.empty() || site.密码.empty()) {
         Row(run, number, t.missingData);
-        FinishSite(run, number);
+        GiveUpSite(run, number);
         return false;
     }
     Row(run, number,
@@ -120,7 +128,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         if (result == LoginResult::CaptchaRequired) {
             // Every further try would meet the same picture code: say why, once.
             Row(run, number, t.loginCaptcha);
-            FinishSite(run, number);
+            GiveUpSite(run, number);
             return false;
         }
         Row(run, number, t.loginRetry);
@@ -128,7 +136,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     }
     if (!loggedIn) {
         Row(run, number, t.loginGaveUp);
-        FinishSite(run, number);
+        GiveUpSite(run, number);
         return false;
     }
     Row(run, number, t.loginOk);
@@ -162,6 +170,9 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         Row(run, number,
             t.noArticlesLeft + scanned.filter + t.noArticlesMiddle + scanned.folder +
                 t.noArticlesRight);
+        // An emptied folder is a finished job; a missing one is a setting to mend.
+        if (!platform::FolderExists(site.文章目录) && !StopAsked(run, site))
+            site.run.givenUp = true;
         return true;
     }
     // Appended piece by piece: GCC 12 at -O3 takes `" " + std::to_string(…)` (an insert
@@ -278,7 +289,13 @@ void RunIndependentJob(RunContext& run, std::int32_t number) {
             if (PostNext(run, number, false) == PostResult::Relogin) break;
         }
     }
-    FinishSite(run, number);
+    // Every login since failed to publish often enough: stopped by failures.
+    GiveUpSite(run, number);
+}
+
+bool AnySiteGivenUp(const SiteList& sites) {
+    return std::any_of(sites.begin(), sites.end(),
+                       [](const SiteConfig& site) { return site.run.givenUp.load(); });
 }
 
 void FinishSite(RunContext& run, std::int32_t number) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "settings/site_config.h"
+
 struct RunContext;
 
 // One site's share of a run: log in, list the article files, post them one by one in
@@ -24,3 +26,7 @@ void RunIndependentJob(RunContext& run, std::int32_t site);
 
 // Ends the site's part in the run once; writes its closing row when it was started.
 void FinishSite(RunContext& run, std::int32_t site);
+
+// True when a site of the last run was given up (no login, no article folder, stopped by
+// failed publishes) rather than finished or stopped: a run from cron must say so.
+bool AnySiteGivenUp(const SiteList& sites);

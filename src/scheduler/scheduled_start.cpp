@@ -84,13 +84,19 @@ void ScheduledStart::ShowEntries(const TimePointList& entries) {
 }
 
 bool ScheduledStart::SaveTimePoints(bool report) {
-    const TimePointList entries = m_view.Entries();
+    const TimePointList mine = m_view.Entries();
+    // Unchanged since the last read or write: the file may hold points another writer
+    // (qingluan-cli schedule add) put there since, which a rewrite would drop.
+    if (FormatTimePoints(mine) == m_savedBytes) return true;
+    const TimePointList merged =
+        MergeTimePoints(ParseTimePoints(m_savedBytes), mine, ReadTimePointFile(m_path));
     std::string error;
-    if (!WriteTimePointFile(m_path, entries, &error)) {
+    if (!WriteTimePointFile(m_path, merged, &error)) {
         if (report) m_view.ShowMessage(T().saveFailed + charset::Utf8ToGbk(error));
         return false;
     }
-    m_savedBytes = FormatTimePoints(entries);
+    m_savedBytes = FormatTimePoints(merged);
+    if (merged != mine) ShowEntries(merged);
     return true;
 }
 

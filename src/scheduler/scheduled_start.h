@@ -46,9 +46,10 @@ public:
     // The window was created: the list from the file, 选择框开始任务 from the settings.
     void Created();
 
-    // Writes the list; a failure is shown as a message unless `report` is false (a window
-    // being destroyed can show none). SaveIfChanged writes only when the list differs from
-    // what was last read or written.
+    // Writes the window's changes since the list was last read or written, merged with the
+    // file as it is now (another writer may have added points), and shows the result; an
+    // unchanged list writes nothing. A failure is shown as a message unless `report` is
+    // false (a window being destroyed can show none). SaveIfChanged is the same.
     bool SaveTimePoints(bool report = true);
     bool SaveIfChanged(bool report = true);
 

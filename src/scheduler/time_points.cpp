@@ -1,5 +1,7 @@
 #include "scheduler/time_points.h"
 
+#include <algorithm>
+
 #include "core/charset.h"
 #include "core/number_text.h"
 #include "core/platform/atomic_file.h"
@@ -88,6 +90,43 @@ TimePointList ReadTimePointFile(const std::string& gbkPath) {
 bool WriteTimePointFile(const std::string& gbkPath, const TimePointList& entries,
                         std::string* error) {
     return platform::ReplaceFileAtomically(gbkPath, FormatTimePoints(entries), error);
+}
+
+namespace {
+
+// The entries of `from` that `minus` lacks, each copy counted: multiset difference in
+// the order of `from`.
+TimePointList Without(const TimePointList& from, TimePointList minus) {
+    TimePointList out;
+    for (const TimePoint& entry : from) {
+        const auto hit = std::find(minus.begin(), minus.end(), entry);
+        if (hit != minus.end())
+            minus.erase(hit);
+        else
+            out.push_back(entry);
+    }
+    return out;
+}
+
+}  // namespace
+
+TimePointList MergeTimePoints(const TimePointList& base, const TimePointList& mine,
+                              const TimePointList& theirs) {
+    const TimePointList removed = Without(base, mine);
+    const TimePointList added = Without(mine, base);
+    TimePointList merged = theirs;
+    for (std::size_t i = 0; i < std::max(removed.size(), added.size()); ++i) {
+        auto hit = merged.end();
+        if (i < removed.size()) hit = std::find(merged.begin(), merged.end(), removed[i]);
+        if (i >= added.size()) {
+            if (hit != merged.end()) merged.erase(hit);
+        } else if (hit != merged.end()) {
+            *hit = added[i];  // an edit (or a tick) keeps the entry's place
+        } else if (std::find(merged.begin(), merged.end(), added[i]) == merged.end()) {
+            merged.push_back(added[i]);
+        }
+    }
+    return merged;
 }
 
 std::optional<std::int32_t> SecondOfDay(std::string_view text) {

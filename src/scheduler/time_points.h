@@ -36,6 +36,14 @@ TimePointList ReadTimePointFile(const std::string& gbkPath);
 bool WriteTimePointFile(const std::string& gbkPath, const TimePointList& entries,
                         std::string* error = nullptr);
 
+// Two writers share the file (the window and qingluan-cli schedule): a writer's list
+// (`mine`, edited from `base`, what it last read or wrote) is put onto the file as it is
+// now (`theirs`). Entries of base that mine lacks leave theirs, entries of mine that base
+// lacks join it: a changed entry in the place of the one it replaces, a new one at the
+// end unless theirs already has it. Entries neither touched keep theirs' order.
+TimePointList MergeTimePoints(const TimePointList& base, const TimePointList& mine,
+                              const TimePointList& theirs);
+
 // The second of the day (0 … 86399) an entry's text names: hours, minutes and optional
 // seconds of one or two digits each, separated by ':', blanks around the text ignored, so
 // "8:30:00" and "08:30:00" are the same point. Nothing for any other text: such an entry

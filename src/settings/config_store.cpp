@@ -1,5 +1,7 @@
 #include "settings/config_store.h"
 
+#include <filesystem>
+
 #include "core/charset.h"
 #include "core/events.h"
 #include "core/gbk_text.h"
@@ -60,7 +62,21 @@ bool UsableInFileName(std::string_view name) {
     return true;
 }
 
+ConfigStore::TightenedNotice& Notice() {
+    static ConfigStore::TightenedNotice notice;
+    return notice;
+}
+
+void MakeOwnerOnlyIfOpen(const std::string& gbkPath) {
+    if (!platform::OpenToOthers(gbkPath) || !platform::MakeOwnerOnly(gbkPath)) return;
+    if (Notice()) Notice()(gbkPath);
+}
+
 }  // namespace
+
+void ConfigStore::SetTightenedNotice(TightenedNotice notice) {
+    Notice() = std::move(notice);
+}
 
 std::string NormaliseLineEnds(std::string_view bytes) {
     // LF alone (a Linux editor) and CR CR LF (a file that went through a text-mode copy)
@@ -107,7 +123,23 @@ bool ConfigStore::Bind(std::string_view gbkPath, BindMode mode) {
     // A file we could not read whole must not be replaced by what little we know of it.
     m_writable = owned && bytes.has_value();
     if (!m_writable) m_lock.Release();
+    if (m_writable) MakeFilesOwnerOnly();
     return m_writable;
+}
+
+// The file and its side files hold passwords in clear: a file unpacked or copied with
+// a mode open to all would leave them readable by every local user. New files are
+// created owner-only; rewritten ones keep their mode, so it is narrowed here, before
+// anything is written.
+void ConfigStore::MakeFilesOwnerOnly() {
+    MakeOwnerOnlyIfOpen(m_path);
+    const std::string folder = platform::ParentFolder(SideFilePath("", ""));
+    std::error_code ec;
+    std::filesystem::directory_iterator it(platform::NativePath(folder), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".ibn") continue;
+        if (const auto gbk = platform::GbkPath(it->path())) MakeOwnerOnlyIfOpen(*gbk);
+    }
 }
 
 // A handler run by the pump may select another section for a store call of its own
@@ -266,6 +298,8 @@ bool ConfigStore::Publish() {
     const bool ok = PublishSideFiles(std::move(sideFiles));
     if (!m_dirty) return ok;
     std::string error;
+    // Someone may have opened the mode up since the bind; the replacement keeps it.
+    MakeOwnerOnlyIfOpen(m_path);
     if (!platform::ReplaceFileAtomically(m_path, m_buffer.Bytes(), &error, &m_lock)) {
         // The buffer keeps the changes; the next publish tries again.
         WarnNotSaved(m_path, error);

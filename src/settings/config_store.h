@@ -50,6 +50,12 @@ public:
 
     void SetWarningHandler(WarningHandler handler) { m_warn = std::move(handler); }
 
+    // Called with the path of every settings, side or export file whose mode a store
+    // narrowed to the owner's alone (it held passwords readable by other local users).
+    // Process-wide, set once at start-up: the command line says so, the window does not.
+    using TightenedNotice = std::function<void(const std::string& gbkPath)>;
+    static void SetTightenedNotice(TightenedNotice notice);
+
     void Close();
     // Loads the file (a missing one gives an empty buffer). True when the store can
     // publish: the file is open, ours, and was read whole.
@@ -145,6 +151,7 @@ private:
     bool SideFileChanged(const std::string& path, const std::string& bytes) const;
     bool PublishSideFiles(std::vector<platform::FileContent> files);
     void Warn(const std::string& message, const std::string& detail);
+    void MakeFilesOwnerOnly();
     void WarnNotSaved(const std::string& path, const std::string& error);
 
     std::string m_path;

@@ -51,6 +51,9 @@ struct SiteRunStats {
     SharedFlag started;
     SharedFlag finished;
     SharedFlag stopRequested;
+    // The job ended without doing its work: no login, no article folder, or too many
+    // failed publishes. A stop asked by the user is not giving up.
+    SharedFlag givenUp;
     std::vector<std::string> articlePaths;
     std::int32_t articlesRead = 0;
     std::int32_t articlesDrawn = 0;

@@ -253,11 +253,12 @@ std::int32_t SiteEditor::ApplyControlsToSite(ApplyMode mode, std::int32_t row, b
         return -1;
     }
     const std::string key = SiteRowText(site);
+    const std::string identity = SiteRowKey(key);
     const std::int32_t selected = m_view.SelectedRow();
     for (std::int32_t i = 0; i < m_view.RowCount(); ++i) {
         if (mode == ApplyMode::Modify && i == selected) continue;
         const std::string text = m_view.RowText(i);
-        if (text != key) continue;
+        if (SiteRowKey(text) != identity) continue;
         if (!silent &&
             m_view.AskOkCancel(G("网站列表中已存在相同的‘域名(用户名)’：") + text +
                                G("\r\n\r\n请更改域名或用户名，或者点击‘确定’按钮定位相同项目"))) {

@@ -75,10 +75,11 @@ SiteImportResult ImportSiteFile(const std::string& gbkPath, SiteList& sites, Sit
     // The row text is a site's identity in the list; a second row with it would make
     // the duplicate check of every later add and modify ambiguous.
     std::set<std::string> known;
-    for (std::int32_t row = 0; row < view.RowCount(); ++row) known.insert(view.RowText(row));
+    for (std::int32_t row = 0; row < view.RowCount(); ++row)
+        known.insert(SiteRowKey(view.RowText(row)));
     for (SiteConfig& site : loaded) {
         const std::string text = SiteRowText(site);
-        if (!known.insert(text).second) {
+        if (!known.insert(SiteRowKey(text)).second) {
             result.skipped.push_back(text);
             continue;
         }

@@ -167,6 +167,27 @@ std::string SiteRowText(const SiteConfig& site) {
     return site.域名 + "(" + site.用户 + ")";
 }
 
+std::string SiteRowKey(std::string_view rowText) {
+    std::string key(rowText);
+    // Walks characters: a GBK trail byte may be an ASCII letter, a host part of an
+    // internationalised name is left as it is.
+    const std::size_t schemeEnd = key.find("://");
+    std::size_t i = 0;
+    if (schemeEnd != std::string::npos && key.find_first_of("/(") > schemeEnd) {
+        for (; i < schemeEnd; ++i) key[i] = gbk::AsciiLower(key[i]);
+        i = schemeEnd + 3;
+    }
+    while (i < key.size()) {
+        const std::size_t length = gbk::CharLength(key, i);
+        if (length == 1) {
+            if (key[i] == '/' || key[i] == '(') break;
+            key[i] = gbk::AsciiLower(key[i]);
+        }
+        i += length;
+    }
+    return key;
+}
+
 std::int32_t LoadSiteRecords(ConfigStore& store, SiteList& sites) {
     store.SelectSection(N().listSection);
     const std::int32_t count = TruncateToInt(store.ReadNumber(N().count, 0));

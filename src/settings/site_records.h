@@ -20,6 +20,10 @@ inline constexpr std::int32_t kMaxMissingTailSites = 100;
 std::string SiteSectionName(std::size_t n);
 // The site list's row text: 域名 + "(" + 用户 + ")"
 std::string SiteRowText(const SiteConfig& site);
+// A row text as a site's identity: the ASCII letters of its scheme and host (up to the
+// first "/" or "(") in lower case, since "Example.COM(editor)" and "example.com(editor)"
+// reach the same admin. The path and the user keep their case.
+std::string SiteRowKey(std::string_view rowText);
 
 // Appends the site records of the store to `sites` and returns the saved 现行项.
 std::int32_t LoadSiteRecords(ConfigStore& store, SiteList& sites);

@@ -102,6 +102,18 @@ void BatchTools::ForEachBatchSite(bool honourStop,
     }
 }
 
+std::int32_t BatchTools::BatchSiteCount() const {
+    if (m_batchView.Checked(T("单选框选定"))) {
+        const std::int32_t row = m_siteView.SelectedRow();
+        return row >= 0 && row < m_siteView.RowCount() ? 1 : 0;
+    }
+    if (!m_batchView.Checked(T("单选框勾选"))) return m_siteView.RowCount();
+    std::int32_t count = 0;
+    for (std::int32_t row = 0; row < m_siteView.RowCount(); ++row)
+        count += m_siteView.RowChecked(row) ? 1 : 0;
+    return count;
+}
+
 bool BatchTools::OtherOperationRunning(const std::string& button) {
     if (m_state.running.empty() || m_state.running == button) return false;
     m_batchView.ShowMessage(T("另一个批处理操作正在进行，请等它完成或先停止它。"), "");
@@ -306,8 +318,16 @@ BatchOutcome BatchTools::DeleteRange(bool articles) {
     if (OtherOperationRunning(button)) return outcome;
     const std::string& startBox = T(texts.startBox);
     const std::string& endBox = T(texts.endBox);
-    if (!m_batchView.AskOkCancel(Cat({T("确定要删除 ID 从 "), m_batchView.Text(startBox), T(" 到 "),
-                                      m_batchView.Text(endBox), T(texts.what)})))
+    // The boxes read a number by its leading digits ("l30" is 0): the question shows what
+    // was read, so a range that is not the one meant is seen before anything goes.
+    const std::int64_t first = TextToInt(m_batchView.Text(startBox));
+    const std::int64_t last = TextToInt(m_batchView.Text(endBox));
+    const std::int64_t ids = (first < last ? last - first : first - last) + 1;
+    if (!m_batchView.AskOkCancel(
+            Cat({T("确定要删除 ID 从 "), m_batchView.Text(startBox), T(" 到 "),
+                 m_batchView.Text(endBox), T(texts.what), T("\r\n\r\n（读作 ID "), Num(first),
+                 T(" 到 "), Num(last), T(first <= last ? "，递增" : "，递减"), T("，每个站点 "),
+                 Num(ids), T(" 个 ID，共 "), Num(BatchSiteCount()), T(" 个站点）")})))
         return outcome;
     outcome.started = true;
     BatchRunningMark mark(m_state, button);

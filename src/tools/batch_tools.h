@@ -42,6 +42,8 @@ public:
     // shown; pumps events before each row. honourStop ends the walk once the batch stop
     // flag is set; `operation` ends it by returning false.
     void ForEachBatchSite(bool honourStop, const std::function<bool(std::int32_t row)>& operation);
+    // How many rows ForEachBatchSite would hand over, without selecting any.
+    std::int32_t BatchSiteCount() const;
 
     // The category read and the sessions the operations use (limits for the tests).
     CategoryTools& Categories() { return m_categories; }

@@ -126,7 +126,9 @@ private slots:
         Answers answers({QMessageBox::Ok, QMessageBox::Ok});
         QTest::mouseClick(Child<QPushButton>(&batch, "按钮删除分类"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 20000);
-        QCOMPARE(answers.seen[0], U("岚舟：: 确定要删除 ID 从 3 到 1 的分类吗？"));
+        QCOMPARE(answers.seen[0],
+                 U("岚舟：: 确定要删除 ID 从 3 到 1 的分类吗？\r\n\r\n（读作 ID 3 到 "
+                   "1，递减，每个站点 3 个 ID，共 1 个站点）"));
         const QString domain = QString::fromStdString(site.server->Domain(0));
         QCOMPARE(answers.seen[1], U("全部删除完成！: ") + domain + U(" 成功 3 失败 0\r\n"));
         QVERIFY(site.server->Categories(0).empty());

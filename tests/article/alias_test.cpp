@@ -44,7 +44,8 @@ TEST(BuildAlias, PinyinTypes) {
         {2, 3, "中国", "Zhong,Guo"},
         {2, 9, "中国", "ZhongGuo"},  // unknown separator index: none
         {1, 0, "！＠＃", ""},        // nothing convertible or allowed
-        {2, 1, "！＠＃國", ""},
+        {2, 1, "！＠＃😀", ""},
+        {2, 1, "！＠＃國", "-Guo"},  // a traditional form reads as the simplified one
     };
     for (const auto& c : cases) {
         SiteConfig site = SiteOfType(c.type);

@@ -173,6 +173,35 @@ TEST_F(ComposeArticleTest, BlankFileWithFirstLineTitle) {
     EXPECT_EQ(article->body, "");
 }
 
+// What is left after the first line became the title may show nothing; such a body
+// comes out empty, which the site job skips as it skips an empty file.
+TEST_F(ComposeArticleTest, BlankBodiesComeOutEmpty) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool firstLineTitle, paragraphs;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"a.txt", "标题\r\n \t\r\n　\r\n", true, false, true},
+        {"b.txt", "标题\r\n \r\n  \r\n", true, true, true},  // no "<p> </p>" made of it
+        {"c.htm", "<h1>标题</h1>\r\n<p>&nbsp;</p>\r\n<div><br/></div>", true, false, true},
+        {"d.htm", "<h1>标题</h1>\r\n<p>&#160;\u00A0</p>", true, false, true},
+        {"e.txt", "  \r\n\r\n", false, false, true},
+        {"f.htm", "<h1>标题</h1>\r\n<p><IMG src='a.png'></p>", true, false, false},
+        {"g.txt", "标题\r\n-\r\n", true, false, false},
+        {"h.txt", "标题\r\n😀", true, false, false},
+        {"i.txt", "&amp;", false, false, false},
+    };
+    for (const auto& c : cases) {
+        m_site.首行标题 = c.firstLineTitle;
+        m_site.段落标签 = c.paragraphs;
+        const auto article = Compose(c.name, "\xEF\xBB\xBF" + std::string(c.text));
+        ASSERT_TRUE(article) << c.name;
+        EXPECT_EQ(article->body.empty(), c.blank) << c.name << ": " << article->body;
+    }
+}
+
 TEST_F(ComposeArticleTest, HtmlBody) {
     m_site.首行标题 = true;
     m_site.段落标签 = true;

@@ -43,19 +43,36 @@ TEST(DecodeHtmlEntities, OddNumericReferences) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        // Huge numbers, zero, surrogates and code points GBK lacks become "?", never a
-        // zero byte that would end the text.
+        // Huge numbers, zero and surrogates become "?", never a zero byte that would end
+        // the text.
         {"a&#99999999999999999999999;b", "a?b"},
         {"a&#xFFFFFFFFFFFFFFFFFFFF;b", "a?b"},
         {"a&#0;b", "a?b"},
         {"a&#xD800;b", "a?b"},
-        {"a&#x1F600;b", "a?b"},
         // Not a number: left as it is, and a far-away ";" does not swallow the text between.
         {"&#; &#x; &#abc;", "&#; &#x; &#abc;"},
         {"Q&#A: see section 2; end", "Q&#A: see section 2; end"},
         {"&#&#65;", "&#A"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeHtmlEntities(c.in), c.out) << c.in;
+}
+
+// Characters GBK lacks keep their four-byte GB18030 form instead of turning into "?";
+// a no-break space, however written, is a plain space.
+TEST(DecodeHtmlEntities, CharactersOutsideGbk) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"a&#x1F600;b", G("a😀b")},   {"&#8482;&#x2122;", G("™™")},          {"&#134071;", G("𠮷")},
+        {"&#xE9;t&#233;", G("été")}, {"a&#160;b&#xA0;c&nbsp;d", "a b c d"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = DecodeHtmlEntities(c.in);
+        EXPECT_EQ(out, c.out) << c.in;
+        EXPECT_EQ(out.find('?'), std::string::npos) << c.in;
+    }
 }
 
 }  // namespace

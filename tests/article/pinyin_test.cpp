@@ -43,9 +43,9 @@ TEST(ToPinyin, CaseModesInitialsAndSeparators) {
 }
 
 TEST(ToPinyin, CharactersWithoutPinyinStayAsTheyAre) {
-    // Full-width punctuation, a traditional form outside GB2312, a GB18030 four-byte
-    // character and a lone lead byte at the end.
-    const std::string others = G("！、國") + G("😀") + "\xB0";
+    // Full-width punctuation, a GB18030 four-byte character and a lone lead byte at the
+    // end.
+    const std::string others = G("！、") + G("😀") + "\xB0";
     EXPECT_EQ(ToPinyin(others, 2, false, "-"), others);
     EXPECT_EQ(ToPinyin(G("中！"), 2, false, "-"), "Zhong-" + G("！"));
 }
@@ -64,12 +64,48 @@ TEST(PinyinTable, CoversGb2312Hanzi) {
     EXPECT_EQ(PinyinReadings(0xC0, 0xD6), "le yue");   // 乐: two readings
     EXPECT_EQ(FirstPinyinReading(0xD7, 0xFA), "");     // an empty GB2312 cell
     EXPECT_EQ(FirstPinyinReading(0xA1, 0xA1), "");     // symbols, not hanzi
-    EXPECT_EQ(FirstPinyinReading(0xB0, 0x40), "");     // GBK beyond GB2312
     int withReading = 0;
     for (int lead = 0xB0; lead <= 0xF7; ++lead)
         for (int trail = 0xA1; trail <= 0xFE; ++trail)
             if (!FirstPinyinReading(lead, trail).empty()) ++withReading;
     EXPECT_EQ(withReading, 6763);
+}
+
+// The rest of GBK reads too: traditional forms from Big5 articles and rarer characters
+// used to stay Chinese inside pinyin aliases.
+TEST(PinyinTable, CoversTheRestOfGbk) {
+    const struct {
+        const char* text;
+        const char* pinyin;
+    } cases[] = {
+        {"並丟", "BingDiu"},
+        {"國語", "GuoYu"},
+        {"朓觱邽", "TiaoBiGui"},
+        {"臺灣", "TaiWan"},
+        {"中國人", "ZhongGuoRen"},
+        // the simplified form's first reading first, where kMandarin alone says zhang, hai
+        {"長還調", "ChangHaiTiao"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToPinyin(G(c.text), 2, false, ""), c.pinyin) << c.text;
+    EXPECT_EQ(FirstPinyinReading(0xB0, 0x40), "liu");  // 癅, GBK beyond GB2312
+    EXPECT_EQ(FirstPinyinReading(0x81, 0x3F), "");     // no such GBK code
+    EXPECT_EQ(FirstPinyinReading(0xA1, 0x40), "");     // a sign
+    // Every GBK hanzi has a reading: the GB2312 ones and those of the block around them.
+    int withReading = 0, hanzi = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string ch{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = charset::GbkToUtf8(ch);
+            const bool isHanzi =
+                utf8.size() == 3 && utf8 >= "\xE4\xB8\x80" && utf8 <= "\xE9\xBE\xA5";
+            hanzi += isHanzi;
+            withReading += isHanzi && !FirstPinyinReading(lead, trail).empty();
+        }
+    }
+    // Ten unit signs made in Japan (兙 decagram, 瓧 decalitre …) have no Mandarin reading.
+    EXPECT_EQ(withReading, hanzi - 10);
+    EXPECT_EQ(FirstPinyinReading(0x83, 0xBE), "");  // 兙
+    EXPECT_GT(hanzi, 20900);
 }
 
 }  // namespace

@@ -131,6 +131,30 @@ TEST(BuildPostMetadata, ExcerptLengthFollowsTheBounds) {
     }
 }
 
+// An excerpt cut never splits a character GBK lacks (an emoji in a UTF-8 article, an
+// entity for one): half of a four-byte sequence would post as garbage.
+TEST(BuildPostMetadata, ExcerptKeepsFourByteCharactersWhole) {
+    struct Case {
+        const char* body;
+        std::int32_t chars;
+        const char* excerpt;
+    };
+    const Case cases[] = {
+        {"一😀二三", 2, "一😀"},
+        {"😀😀😀", 2, "😀😀"},
+        {"<p>好诗&#x1F600;收藏</p>", 3, "好诗😀"},
+        {"a&#8482;&#160;b", 3, "a™b"},  // the no-break space is a blank, removed
+        {"𠮷野家", 1, "𠮷"},
+        {"a\u00A0b", 2, "ab"},
+    };
+    for (const auto& c : cases) {
+        SiteConfig site;
+        site.内容摘要数1 = c.chars;
+        site.内容摘要数2 = c.chars;
+        EXPECT_EQ(U(BuildPostMetadata(site, "t", G(c.body)).excerpt), c.excerpt) << c.body;
+    }
+}
+
 TEST(BuildPostMetadata, TagLinesAreUsedOnceBeforeAnyRepeats) {
     SiteConfig site = SiteWithTags("a\r\nb\r\nc", 2, 2);
     std::vector<std::string> drawn;

@@ -124,6 +124,14 @@ TEST(DecodeTextBytes, DetectsAndConverts) {
         {"empty utf16", "", FileEncoding::Utf16Le, "", FileEncoding::Gbk},
         {"gzip of utf8", Gzip(kUtf8Text, 2), FileEncoding::Auto, G("中文 text中文 text"),
          FileEncoding::Utf8},
+        // Characters outside the Basic Multilingual Plane are UTF-8 too, kept as four-byte
+        // GB18030 instead of the whole text going the GBK road.
+        {"utf8 with an emoji", "好诗 😀 收藏", FileEncoding::Auto, G("好诗 😀 收藏"),
+         FileEncoding::Utf8},
+        {"utf8 with an extension b character", "𠮷野家", FileEncoding::Auto, G("𠮷野家"),
+         FileEncoding::Utf8},
+        {"overlong four-byte form stays gbk", "ð" + gbk, FileEncoding::Auto,
+         "ð" + gbk, FileEncoding::Gbk},
     };
     for (const auto& c : cases) {
         const DecodedText got = DecodeTextBytes(c.bytes, c.encoding);
@@ -287,7 +295,7 @@ TEST(DecodeTextBytes, GzipBombStopsAtTheCap) {
     EXPECT_EQ(got.text.find_first_not_of('a'), std::string::npos);
 }
 
-TEST(LooksLikeUtf8, WalksOneToThreeByteForms) {
+TEST(LooksLikeUtf8, WalksOneToFourByteForms) {
     struct Case {
         std::string bytes;
         bool expected;
@@ -298,7 +306,14 @@ TEST(LooksLikeUtf8, WalksOneToThreeByteForms) {
         {ascii, false},                // pure ASCII
         {"\xC3\xA9", true},            // two-byte form
         {ascii + "中" + ascii, true},  // multi-byte after a long ASCII run
-        {"\xF0\x9F\x98\x80", false},   // four-byte forms answer no
+        {"\xF0\x9F\x98\x80", true},    // U+1F600
+        {"\xF0\xA0\xAE\xB7", true},    // U+20BB7, CJK Extension B
+        {"\xF4\x8F\xBF\xBF", true},    // U+10FFFF, the last code point
+        {"\xF0\x8F\xBF\xBF", false},   // overlong form of U+FFFF
+        {"\xF4\x90\x80\x80", false},   // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},   // lead bytes F5 to F7 start nothing
+        {"\xF0\x9F\x98", false},       // four-byte form cut short
+        {"\xF0\x9F\x98x", false},      // ... or broken by ASCII
         {"\xE4\xB8", false},           // cut short at the end
         {ascii + "\xE4\xB8", false},   // cut short after a long run
         {"\x80", false},               // lone continuation byte

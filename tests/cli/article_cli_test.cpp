@@ -154,7 +154,7 @@ TEST_F(ArticleCli, PreviewRejectsBadInput) {
     }
 }
 
-// A run skips an article whose body comes out empty, with the row "文章不存在：" and the
+// A run skips an article whose body comes out empty or blank, with the row "文章不存在：" and the
 // path; preview must say so and why instead of showing it as postable.
 TEST_F(ArticleCli, PreviewReportsWhatARunWouldSkip) {
     SiteList sites(4, Site("*"));
@@ -173,12 +173,17 @@ TEST_F(ArticleCli, PreviewReportsWhatARunWouldSkip) {
         {"title-only.txt", "只有标题\r\n", 1, "首行标题"},
         {"title-only-no-break.txt", "只有标题", 1, "首行标题"},
         {"title-then-blank.txt", "标题\r\n\r\n\r\n", 2, "首行标题"},
-        {"blank-lines.txt", "\r\n\r\n", 3, "段落标签"},
+        {"blank-lines.txt", "\r\n\r\n", 3, "blank"},
         {"empty.txt", "", 4, "gives no text"},
-        // the same files where they do give a body
+        // blank is not only empty: spaces, empty paragraphs and no-break spaces
+        {"title-then-blank.txt", "标题\r\n\r\n\r\n", 1, "首行标题"},
+        {"blank-lines.txt", "\r\n\r\n", 4, "blank"},
+        {"title-then-spaces.txt", "标题\r\n  \t\r\n　　\r\n", 1, "首行标题"},
+        {"title-then-empty-markup.htm", "<p>标题</p>\r\n<p>&nbsp;</p><br />\r\n", 2, "首行标题"},
+        // the same kind of files where they do give a body
         {"title-and-body.txt", "标题\r\n正文\r\n", 1, nullptr},
-        {"title-then-blank.txt", "标题\r\n\r\n\r\n", 1, nullptr},
-        {"blank-lines.txt", "\r\n\r\n", 4, nullptr},
+        {"title-then-image.htm", "<p>标题</p>\r\n<p><img src=\"a.png\"></p>\r\n", 2, nullptr},
+        {"title-then-one-sign.txt", "标题\r\n\r\n。\r\n", 1, nullptr},
     };
     for (const auto& c : cases) {
         WriteArticle(c.name, charset::Utf8ToGbk(c.text));

@@ -165,15 +165,37 @@ TEST_F(BatchCli, DeletionsNeedYesOffATerminal) {
     EXPECT_EQ(Run({"categories", "delete", "1", "2", "--site", "1"}).exitCode, 2);
     EXPECT_EQ(Requests(), before) << "nothing was sent";
 
+    // With --yes the first line states the range as read, its direction and its size.
     result = Run({"categories", "delete", "2", "1", "--site", "2", "--yes"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, D(1) + " 成功 2 失败 0\n");
+    EXPECT_EQ(result.out, "categories delete: ids 2 down to 1, 2 on each of 1 site\n" + D(1) +
+                              " 成功 2 失败 0\n");
     EXPECT_TRUE(m_server->Categories(1).empty());
 
     result = Run({"articles", "delete", "1", "2", "--all", "--yes"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, D(0) + " 已删除成功 0 失败 2\n" + D(1) + " 已删除成功 0 失败 2\n" + D(0) +
+    EXPECT_EQ(result.out, "articles delete: ids 1 up to 2, 2 on each of 3 sites\n" + D(0) +
+                              " 已删除成功 0 失败 2\n" + D(1) + " 已删除成功 0 失败 2\n" + D(0) +
                               " 登录失败\n");
+}
+
+// FROM and TO are whole numbers: what an edit box would read as some number is a usage
+// error here, before anything is asked or sent.
+TEST_F(BatchCli, DeletionRangesAreWholeNumbers) {
+    const auto before = Requests();
+    const std::vector<std::pair<std::string, std::string>> ranges = {
+        {"l30", "1"}, {"5,100", "1"}, {"1", "-1"},          {"1", "1e3"},
+        {"", "5"},    {"1", " 5"},    {"99999999999", "1"}, {"1", "2147483648"},
+    };
+    for (const auto& [from, to] : ranges) {
+        for (const char* what : {"articles", "categories"}) {
+            const auto result = Run({what, "delete", from, to, "--all", "--yes"});
+            EXPECT_EQ(result.exitCode, 2) << what << " " << from << " " << to;
+            EXPECT_TRUE(result.out.empty()) << result.out;
+            EXPECT_NE(result.err.find("whole numbers"), std::string::npos) << result.err;
+        }
+    }
+    EXPECT_EQ(Requests(), before) << "nothing was sent";
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ TEST_F(CommandLineCli, EveryCommandHasHelpThatNamesItsArguments) {
         {{"sites", "add"}, {"DOMAIN", "USER", "PASSWORD", "KEY=VALUE"}},
         {{"sites", "disable"}, {"N"}},
         {{"sites", "enable"}, {"N"}},
-        {{"sites", "list"}, {"--format"}},
+        {{"sites", "list"}, {"--format", "--show-passwords"}},
         {{"sites", "move"}, {"N", "DIRECTION"}},
         {{"sites", "remove"}, {"N"}},
         {{"sites", "set"}, {"N", "KEY=VALUE"}},
-        {{"sites", "show"}, {"N", "--format"}},
+        {{"sites", "show"}, {"N", "--format", "--show-passwords"}},
     };
     WriteSites();
     const std::string before = ReadAll(m_file);

@@ -59,6 +59,55 @@ TEST_F(RunCliTest, SitesPickTheRunWithoutSavingAndTheLogFileMatches) {
     EXPECT_EQ(result.out.substr(0, lines.size()), lines);
 }
 
+// The exit code tells cron whether a site was given up: a login that fails or a missing
+// article folder make it 1, a folder that the run emptied does not.
+TEST_F(RunCliTest, ExitCodeSaysWhetherASiteWasGivenUp) {
+    struct Case {
+        const char* name;
+        void (*spoil)(std::string& ini, const std::filesystem::path& dir);
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"both sites post", [](std::string&, const std::filesystem::path&) {}, 0},
+        {"wrong password",
+         [](std::string& ini, const std::filesystem::path&) {
+             ini.replace(ini.find("admin888"), 8, "wrong");
+         },
+         1},
+        {"no article folder",
+         [](std::string&, const std::filesystem::path& dir) {
+             std::filesystem::remove_all(dir / "a2");
+         },
+         1},
+        {"emptied article folder",
+         [](std::string&, const std::filesystem::path& dir) {
+             for (int k = 1; k <= 4; ++k)
+                 std::filesystem::remove(dir / "a2" / ("文章" + std::to_string(k) + ".txt"));
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        const auto settings = WriteSettings("0");
+        std::string ini = ReadAll(settings);
+        c.spoil(ini, m_dir);
+        std::ofstream(settings, std::ios::binary) << ini;
+        const auto result = RunCli(m_dir, settings, {"run", "--no-shutdown"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+        EXPECT_NE(result.out.find("更新完成！总更新了 "), std::string::npos) << c.name;
+    }
+    // The log files name every site and user, the failure page echoes the login answer:
+    // both the owner's alone, whatever the umask.
+    constexpr auto kOwnerOnly =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    auto modeOf = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "日志"))
+        EXPECT_EQ(modeOf(entry.path()), kOwnerOnly) << entry.path();
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "登录失败.htm"));
+    EXPECT_EQ(modeOf(m_dir / "登录失败.htm"), kOwnerOnly);
+}
+
 // SIGTERM is the stop button: the summary is still written; a second one changes nothing.
 TEST_F(RunCliTest, SignalsStopTheRunWithItsSummary) {
     const auto settings = WriteSettings("30");

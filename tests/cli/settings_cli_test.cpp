@@ -127,13 +127,15 @@ TEST_F(SettingsCli, ResaveWritesWhatTheExitSaveWrites) {
 
 TEST_F(SettingsCli, ResaveThatCannotWriteChangesNothing) {
     WriteAll(m_file, Fixture());
-    // Root ignores permissions: a folder in the temporary file's place stops the write.
-    std::filesystem::create_directory(m_file.string() + ".tmp");
-    auto result = Run({"settings", "resave"});
+    // Root ignores permissions: a name so long that the temporary file's name beside it
+    // is too long for the file system stops the write.
+    const auto longName = m_dir / (std::string(250, 'n') + ".ini");
+    WriteAll(longName, Fixture());
+    std::filesystem::permissions(longName, std::filesystem::perms(0600));  // nothing to narrow
+    auto result = RunCli(m_dir, longName, {"settings", "resave"});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(Lines(result.err), 1u) << result.err;
-    EXPECT_EQ(ReadAll(m_file), Fixture());
-    std::filesystem::remove(m_file.string() + ".tmp");
+    EXPECT_EQ(ReadAll(longName), Fixture());
 
     // Another instance holding the file.
     ConfigStore holder;

@@ -525,14 +525,14 @@ TEST_F(SiteEditCli, JsonReadsBackAsTheSavedKeys) {
     };
     std::string expected;
     for (const char* n : {"1", "2"}) {
-        const auto show = Run({"sites", "show", n});
+        const auto show = Run({"sites", "show", n, "--show-passwords"});
         ASSERT_EQ(show.exitCode, 0);
         expected += show.out + "--\n";
     }
-    EXPECT_EQ(Lines({"sites", "list", "--format", "json"}), expected);
-    EXPECT_EQ(Lines({"sites", "show", "2", "--format", "json"}),
+    EXPECT_EQ(Lines({"sites", "list", "--format", "json", "--show-passwords"}), expected);
+    EXPECT_EQ(Lines({"sites", "show", "2", "--format", "json", "--show-passwords"}),
               expected.substr(expected.find("--\n") + 3));
-    const auto text = Run({"sites", "show", "1", "--format", "text"});
+    const auto text = Run({"sites", "show", "1", "--format", "text", "--show-passwords"});
     EXPECT_EQ(text.out, expected.substr(0, expected.find("--\n")));
     const auto bad = Run({"sites", "list", "--format", "xml"});
     EXPECT_EQ(bad.exitCode, 2);
@@ -542,6 +542,95 @@ TEST_F(SiteEditCli, JsonReadsBackAsTheSavedKeys) {
     std::filesystem::remove(m_file);
     ASSERT_EQ(Run({"settings", "init"}).exitCode, 0);
     EXPECT_EQ(Run({"sites", "list", "--format", "json"}).out, "[]\n");
+}
+
+// Passwords stay off the screen unless asked for, in every format; the empty one of a
+// site without a password still shows as empty.
+TEST_F(SiteEditCli, ListAndShowMaskPasswords) {
+    WriteTwoSites();
+    ConfigStore store;
+    ASSERT_TRUE(store.Bind(Gbk(m_file)));
+    ASSERT_TRUE(store.WriteValue(G("站点序号_2"), G("密码"), ""));
+    store.Close();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<Case> cases = {
+        {{"sites", "show", "1"}, {"\n密码=********\n"}, {"pw1"}},
+        {{"sites", "show", "2"}, {"\n密码=\n"}, {"********"}},
+        {{"sites", "show", "1", "--format", "json"}, {"\"密码\":\"********\""}, {"pw1"}},
+        {{"sites", "list", "--format", "json"},
+         {"\"密码\":\"********\"", "\"密码\":\"\""},
+         {"pw1"}},
+        {{"sites", "list"}, {"a.example(admin)"}, {"pw1"}},
+        {{"sites", "show", "1", "--show-passwords"}, {"\n密码=pw1\n"}, {"********"}},
+        {{"sites", "list", "--format", "json", "--show-passwords"}, {"\"密码\":\"pw1\""}, {"*"}},
+    };
+    for (const auto& c : cases) {
+        const auto result = Run(c.args);
+        ASSERT_EQ(result.exitCode, 0) << Joined(c.args) << ": " << result.err;
+        for (const auto& text : c.present)
+            EXPECT_NE(result.out.find(text), std::string::npos) << Joined(c.args) << result.out;
+        for (const auto& text : c.absent)
+            EXPECT_EQ(result.out.find(text), std::string::npos) << Joined(c.args) << result.out;
+    }
+}
+
+// "-" reads the password from standard input (no prompt off a terminal), so it is in
+// neither the process list nor the shell history; the line end is not part of it.
+TEST_F(SiteEditCli, AddReadsADashPasswordFromStandardInput) {
+    struct Case {
+        std::string input;
+        int exitCode;
+        std::string stored;  // 密码 of the new site
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"s3cret\n", 0, "s3cret", ""},         {"s3cret\r\nmore\n", 0, "s3cret", ""},
+        {"no line end", 0, "no line end", ""}, {"密码甲\n", 0, "密码甲", ""},
+        {"\n", 1, "", "密码不能为空！"},       {"", 2, "", "no password on standard input"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_file);
+        WriteTwoSites();
+        const auto result =
+            RunCli(m_dir, m_file, {"sites", "add", "c.example", "admin", "-"}, &c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.input << ": " << result.err;
+        EXPECT_EQ(result.err.find("密码: "), std::string::npos) << "no prompt off a terminal";
+        if (c.exitCode != 0) {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+            EXPECT_EQ(Load().size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(Keys(3).at("密码"), c.stored) << c.input;
+        EXPECT_EQ(result.out.find(c.stored), std::string::npos) << result.out;
+    }
+}
+
+// A settings file left open to other users (unpacked 0644) is narrowed by the first
+// command that saves it, which says so once; the next save has nothing to say.
+TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
+    WriteTwoSites();
+    std::filesystem::create_directories(m_dir / "inibin");
+    std::ofstream(m_dir / "inibin" / "x-y.ibn") << "z";
+    std::filesystem::permissions(m_file, std::filesystem::perms(0644));
+    std::filesystem::permissions(m_dir / "inibin" / "x-y.ibn", std::filesystem::perms(0644));
+    auto result = Run({"settings", "set", "先后独立=真"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ModeOf(m_file), kOwnerOnly);
+    EXPECT_EQ(ModeOf(m_dir / "inibin" / "x-y.ibn"), kOwnerOnly);
+    const std::string said = "was open to other users";
+    const auto first = result.err.find(said);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << result.err;
+    result = Run({"settings", "set", "先后独立=假"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
+    // Showing the sites saves nothing and narrows nothing.
+    std::filesystem::permissions(m_file, std::filesystem::perms(0644));
+    EXPECT_EQ(Run({"sites", "list"}).err, "");
+    EXPECT_EQ(ModeOf(m_file), std::filesystem::perms(0644));
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(TextToolsCli, PinyinCleanUpAndStandardInput) {
         {{"pinyin", "--clean", "--keep-newlines", "--case", "4", "--initials", "重庆\n长城"},
          "",
          "cq\r\ncc\n"},
-        {{"pinyin", "--clean", "重庆\n長城"}, "", "ChongQingCheng\n"},  // 長 is no GB2312 hanzi
+        // 長 is no GB2312 hanzi: it reads as its simplified form 长 does
+        {{"pinyin", "--clean", "重庆\n長城"}, "", "ChongQingChangCheng\n"},
         {{"pinyin"}, "中国\n", "Zhong Guo\n"},  // the final line end ends the line
         {{"pinyin", "--clean"}, "银行\r\n行长\r\n", "YinHangHangZhang\n"},
         {{"pinyin", "--clean", "--keep-newlines"}, "银行\r\n行长", "YinHang\r\nHangZhang\n"},

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/charset.h"
 #include "core/gbk_text.h"
@@ -19,6 +20,30 @@ TEST(GbkText, CountsDoubleByteCharactersAndCrLf) {
     EXPECT_EQ(gbk::Left(text, 2), "a" + kZhong);
     // A trail byte 0x5C ('\\') belongs to its character.
     EXPECT_EQ(gbk::PrefixBytes("\x81\x5Cx", 1), 2u);
+}
+
+// Characters GBK lacks travel as four-byte GB18030 sequences: one character each, never
+// cut in half, while a double-byte character whose neighbour is a digit stays two bytes.
+TEST(GbkText, FourByteSequencesAreOneCharacter) {
+    const std::string emoji = charset::Utf8ToGbk("😀");
+    ASSERT_EQ(emoji.size(), 4u);
+    const std::string text = kZhong + emoji + "1" + kZhong + "2";
+    EXPECT_EQ(gbk::CountChars(text), 5u);
+    struct Case {
+        std::size_t chars;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {1, kZhong},
+        {2, kZhong + emoji},
+        {3, kZhong + emoji + "1"},
+        {4, kZhong + emoji + "1" + kZhong},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gbk::Left(text, c.chars), c.left) << c.chars;
+    // A four-byte form cut off at the end is not one: its pieces walk as before.
+    EXPECT_EQ(gbk::CountChars(emoji.substr(0, 3)), 2u);
+    EXPECT_TRUE(gbk::IsFourByteGb18030(charset::Utf8ToGbk("𠮷")));
+    EXPECT_FALSE(gbk::IsFourByteGb18030(kZhong + kZhong));
 }
 
 TEST(GbkText, UntilZeroAndFindNoCase) {

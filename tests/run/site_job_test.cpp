@@ -82,6 +82,8 @@ TEST_F(SiteJob, FiveFailuresInARowLogInAgainThreeTimesAtMost) {
             EXPECT_EQ(lists, 3);
         }
         EXPECT_EQ(rows[rows.size() - 2], "已停止更新，本次成功更新 0 篇");
+        // Out of logins the job was stopped by its failures; a cycle just ran dry.
+        EXPECT_EQ(sites[0].run.givenUp.load(), !c.syncCycle);
         TearDown();
     }
 }
@@ -145,6 +147,29 @@ TEST_F(SiteJob, SkipsSitesThatCannotRun) {
     }
 }
 
+// Which sites a run gave up, the test of the command line's exit code: no site data, no
+// login and no article folder are given up, an emptied folder and a full run are not.
+TEST_F(SiteJob, GivenUpSitesAreTheOnesThatCouldNotWork) {
+    for (const bool sync : {false, true}) {
+        MakeSites({{.articles = 2, .password = "-"},
+                   {.articles = 0},
+                   {.articles = 0, .missingFolder = true},
+                   {.articles = 2},
+                   {.articles = 2, .password = "wrong"}});
+        RunOnce(sync);
+        const bool expected[] = {true, false, true, false, true};
+        for (std::size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(sites[i].run.givenUp.load(), expected[i]) << "site " << i + 1 << sync;
+        EXPECT_TRUE(AnySiteGivenUp(sites));
+        TearDown();
+
+        MakeSites({{.articles = 2}, {.articles = 0}});
+        RunOnce(sync);
+        EXPECT_FALSE(AnySiteGivenUp(sites)) << sync;
+        TearDown();
+    }
+}
+
 // A stop of one site during its pause: it posts nothing more, at once, and the other
 // site goes on to its end.
 TEST_F(SiteJob, StopOfOneSiteWhileItWaits) {
@@ -162,6 +187,7 @@ TEST_F(SiteJob, StopOfOneSiteWhileItWaits) {
     EXPECT_EQ(Prefixes(rows, 0).size(), 6u);
     EXPECT_EQ(rows[4], "已停止更新，本次成功更新 1 篇");
     EXPECT_EQ(host->MessagesOf(SiteText(1))[8], "已停止更新，本次成功更新 5 篇");
+    EXPECT_FALSE(AnySiteGivenUp(sites));  // stopped by the user, not given up
 }
 
 // A site whose articles give no text: each is logged and skipped, nothing is posted.

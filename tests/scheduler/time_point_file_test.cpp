@@ -21,7 +21,57 @@ TEST(TimePointFile, WritesTheLinesByteForByte) {
     EXPECT_EQ(ReadTimePointFile(path), entries);
     ASSERT_TRUE(WriteTimePointFile(path, {}));
     EXPECT_EQ(platform::ReadWholeFile(path), "");
-    EXPECT_FALSE(std::filesystem::exists(Utf8(path) + ".tmp"));
+    // Nothing but the file is left in the folder: no temporary of any name.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(Utf8(path)).parent_path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(TimePointFile, MergePutsOneWritersChangesOntoTheFile) {
+    const TimePoint a{"01:00:00", 0, true}, b{"02:00:00", 0, true}, c{"03:00:00", 0, true};
+    const TimePoint bOff{"02:00:00", 0, false}, d{"04:00:00", 0, true}, e{"05:00:00", 0, true};
+    const struct {
+        const char* name;
+        TimePointList base, mine, theirs, merged;
+    } cases[] = {
+        {"unchanged mine keeps theirs' additions", {a, b}, {a, b}, {a, b, c}, {a, b, c}},
+        {"an addition joins theirs", {a}, {a, d}, {a, c}, {a, c, d}},
+        {"the same addition is not doubled", {a}, {a, d}, {a, d}, {a, d}},
+        {"a removal leaves theirs", {a, b}, {a}, {a, b, c}, {a, c}},
+        {"a tick change keeps its place", {a, b, c}, {a, bOff, c}, {a, b, c, e}, {a, bOff, c, e}},
+        {"an edit of an entry theirs removed is added", {a, b}, {a, d}, {a}, {a, d}},
+        {"a removal theirs made too", {a, b}, {a}, {a}, {a}},
+        {"clear all keeps theirs' new ones", {a, b}, {}, {a, b, e}, {e}},
+        {"a copy of an entry counts", {a, a}, {a}, {a, a, c}, {a, c}},
+        {"into a missing file", {}, {a}, {}, {a}},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(MergeTimePoints(t.base, t.mine, t.theirs), t.merged) << t.name;
+}
+
+// qingluan-cli schedule add while the window is open: the window's exit save keeps the
+// added point, with or without changes of its own, and shows what it wrote.
+TEST(TimePointFile, TheWindowsSaveKeepsPointsAddedMeanwhile) {
+    for (const bool windowChanges : {false, true}) {
+        TestFolder folder;
+        const std::string path = folder.File("时间点.计划任务");
+        ASSERT_TRUE(WriteTimePointFile(path, {{"08:00:00", 0, true}}));
+        MemorySchedulerView view;
+        ScheduledStart start(view, path, {[] { return false; }, [] {}});
+        start.Created();
+        // The command line's add: read, append, write.
+        TimePointList fromCli = ReadTimePointFile(path);
+        fromCli.push_back({"21:00:00", 0, true});
+        ASSERT_TRUE(WriteTimePointFile(path, fromCli));
+        if (windowChanges) view.entries[0].ticked = false;
+        EXPECT_FALSE(start.CloseAsked());
+        const TimePointList expected = {{"08:00:00", 0, !windowChanges}, {"21:00:00", 0, true}};
+        EXPECT_EQ(ReadTimePointFile(path), expected) << windowChanges;
+        const TimePointList unchanged = {{"08:00:00", 0, true}};
+        EXPECT_EQ(view.entries, windowChanges ? expected : unchanged);
+    }
 }
 
 TEST(TimePointFile, ReadsShortAndOddLines) {

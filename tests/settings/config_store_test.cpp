@@ -1,9 +1,12 @@
 #include "settings/config_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
+#include <vector>
 
 #include "core/events.h"
 #include "settings_test_support.h"
@@ -370,20 +373,54 @@ TEST_F(ConfigStoreTest, BatchPublishesOnceAtItsEnd) {
     EXPECT_EQ(ReadFile(m_folder / "inibin/S-b.ibn"), "side");
 }
 
-TEST_F(ConfigStoreTest, OwnerOnlyModeAndKeptMode) {
-    ASSERT_TRUE(m_store.Bind(m_file));
-    m_store.SelectSection("S");
-    m_store.WriteText("k", "v");
-    m_store.WriteBytes("b", "x");
-    struct stat st {};
-    ASSERT_EQ(stat(m_file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat((m_folder / "inibin/S-b.ibn").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    chmod(m_file.c_str(), 0640);
-    m_store.WriteText("k", "w");
-    ASSERT_EQ(stat(m_file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+// The settings file and its side files hold the passwords in clear: new ones are the
+// owner's only, and one unpacked or copied open to all is narrowed when the store binds
+// it and before each publish, each such file reported once.
+TEST_F(ConfigStoreTest, FilesHoldingPasswordsAreTheOwnersOnly) {
+    std::vector<std::string> tightened;
+    ConfigStore::SetTightenedNotice([&](const std::string& path) { tightened.push_back(path); });
+    auto Mode = [](const std::string& path) {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    const std::string side = m_folder / "inibin/S-b.ibn";
+    {
+        ConfigStore store;
+        ASSERT_TRUE(store.Bind(m_file));
+        store.SelectSection("S");
+        store.WriteText("k", "v");
+        store.WriteBytes("b", "x");
+    }
+    EXPECT_EQ(Mode(m_file), 0600u);
+    EXPECT_EQ(Mode(side), 0600u);
+    EXPECT_TRUE(tightened.empty());
+
+    // Unpacked 0644: narrowed at the bind, even with nothing to write.
+    const std::string other = m_folder / "inibin/T-c.ibn";
+    WriteFile(other, "y");
+    for (const auto& path : {m_file, side, other}) chmod(path.c_str(), 0644);
+    {
+        ConfigStore store;
+        ASSERT_TRUE(store.Bind(m_file));
+        for (const auto& path : {m_file, side, other}) EXPECT_EQ(Mode(path), 0600u) << path;
+        EXPECT_EQ(tightened.size(), 3u);
+        // Opened up again while bound: the next publish narrows it before writing.
+        chmod(m_file.c_str(), 0640);
+        store.SelectSection("S");
+        store.WriteText("k", "w");
+        EXPECT_EQ(Mode(m_file), 0600u);
+        EXPECT_EQ(tightened.size(), 4u);
+    }
+    // A read-only binding changes nothing.
+    chmod(m_file.c_str(), 0644);
+    {
+        ConfigStore store;
+        store.Bind(m_file, ConfigStore::BindMode::ReadOnly);
+        EXPECT_EQ(Mode(m_file), 0644u);
+    }
+    ConfigStore::SetTightenedNotice({});
+    EXPECT_EQ(tightened.front(), G(m_file.c_str()));
 }
 
 TEST_F(ConfigStoreTest, LinkedFileStaysALink) {
@@ -396,24 +433,46 @@ TEST_F(ConfigStoreTest, LinkedFileStaysALink) {
     EXPECT_EQ(ReadFile(real), "[S]\r\nk=2");
 }
 
+// While alive, no file can be opened: the temporary file of a publish cannot be made.
+// Root ignores permissions and the temporary name is new each time, so the descriptor
+// limit is what stops it.
+class NoMoreFiles {
+public:
+    NoMoreFiles() {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int next = dup(0);
+        close(next);
+        rlimit limit = m_saved;
+        limit.rlim_cur = static_cast<rlim_t>(next);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoMoreFiles() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoMoreFiles(const NoMoreFiles&) = delete;
+    NoMoreFiles& operator=(const NoMoreFiles&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
 TEST_F(ConfigStoreTest, FailedPublishKeepsTheOldFile) {
     Bind("[S]\r\nk=old");
     std::vector<std::string> warnings;
     m_store.SetWarningHandler(
         [&](const std::string& message, const std::string&) { warnings.push_back(message); });
-    // Root ignores permissions; a folder where the temporary file must go stops it.
-    std::filesystem::create_directory(m_file + ".tmp");
-    EXPECT_FALSE(m_store.WriteValue("S", "k", "new"));
+    {
+        NoMoreFiles fault;
+        EXPECT_FALSE(m_store.WriteValue("S", "k", "new"));
+    }
     EXPECT_EQ(ReadFile(m_file), "[S]\r\nk=old");
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(m_store.ReadValue("S", "k"), "new");  // memory keeps the change
     {
         ConfigStore::Batch batch(m_store);
         m_store.WriteValue("S", "j", "1");
+        NoMoreFiles fault;
         EXPECT_FALSE(batch.End());
     }
     EXPECT_EQ(ReadFile(m_file), "[S]\r\nk=old");
-    std::filesystem::remove(m_file + ".tmp");
     EXPECT_TRUE(m_store.WriteValue("S", "k", "newer"));  // the earlier changes go out too
     EXPECT_EQ(ReadFile(m_file), "[S]\r\nj=1\r\nk=newer");
 }

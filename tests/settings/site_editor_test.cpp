@@ -107,6 +107,41 @@ TEST_F(SiteEditorTest, AddNormalisesAndRefusesDuplicates) {
     EXPECT_TRUE(view.messages.empty());
 }
 
+TEST(SiteRowKeyTest, FoldsTheCaseOfSchemeAndHostOnly) {
+    const struct {
+        const char* row;
+        const char* key;
+    } cases[] = {
+        {"Example.COM(editor)", "example.com(editor)"},
+        {"HTTPS://Blog.Example.com:8080/Path(Admin)", "https://blog.example.com:8080/Path(Admin)"},
+        {"example.com(U://X)", "example.com(U://X)"},
+        {"中文.COM/博客(甲)", "中文.com/博客(甲)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U(SiteRowKey(G(c.row))), c.key) << c.row;
+    // A GBK trail byte that is an ASCII capital is part of its character, not folded.
+    EXPECT_EQ(SiteRowKey("\x81\x41.COM(u)"), "\x81\x41.com(u)");
+}
+
+// Add and modify: a host differing only in letter case is the same site; the record
+// keeps the text as typed.
+TEST_F(SiteEditorTest, DuplicatesIgnoreTheHostsLetterCase) {
+    ASSERT_EQ(Add("Example.COM", "editor"), 0);
+    view.messages.clear();
+    EXPECT_EQ(Add("example.com", "editor"), -1);
+    EXPECT_EQ(Add("https://EXAMPLE.com", "editor"), 1);  // another scheme: another site
+    EXPECT_EQ(Add("HTTPS://example.COM", "editor"), -1);
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Add("example.com", "Editor"), 2);  // the user keeps its case
+    EXPECT_EQ(U(sites[0].域名), "Example.COM");
+    // Modify of another row into the first one's host in other letters: refused.
+    view.SelectRow(2);
+    Type("EXAMPLE.com", "editor");
+    EXPECT_EQ(editor.ApplyControlsToSite(ApplyMode::Modify, -1, false, true), -1);
+    EXPECT_EQ(U(sites[2].域名), "example.com");
+    EXPECT_EQ(U(sites[2].用户), "Editor");
+}
+
 TEST_F(SiteEditorTest, MissingDataIsRefusedInOrder) {
     const struct {
         const char *domain, *user, *password, *message;

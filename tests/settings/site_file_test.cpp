@@ -102,7 +102,7 @@ TEST_F(SiteFileTest, ExportIntoAnExistingFileKeepsItsOtherSections) {
                              "[批处理工具]\r\n编辑框父类ID=12"})
         EXPECT_NE(after.find(G(kept)), std::string::npos) << kept;
     EXPECT_EQ(after.find(G("域名=old1")), std::string::npos);
-    EXPECT_EQ(Mode(file), 0640u);  // the user's own file keeps its mode
+    EXPECT_EQ(Mode(file), 0600u);  // it holds the passwords now: the owner's alone
 
     // 站点数 limits the import: the stale third section is not read back
     EXPECT_EQ(Import(file).added, 1);
@@ -153,6 +153,25 @@ TEST_F(SiteFileTest, ImportSkipsSitesAlreadyListed) {
     EXPECT_EQ(LastMessage(),
               "以下 2 个站点在网站列表中已有相同的‘域名(用户名)’，没有导入：\r\n"
               "b.example(admin)\r\na.example(admin)");
+}
+
+// The host's letter case does not make another site; the path's and the user's do.
+TEST_F(SiteFileTest, ImportSkipsSitesListedWithAnotherHostCase) {
+    ASSERT_EQ(
+        ExportSiteFile(
+            file,
+            {Sample("Example.COM", "editor", true), Sample("https://EXAMPLE.org", "admin", true),
+             Sample("example.com/Blog", "editor", true), Sample("example.com", "Editor", true)},
+            0, view),
+        SiteFileOutcome::Done);
+    Show({Sample("example.com", "editor", true), Sample("https://example.org", "admin", true),
+          Sample("example.com/blog", "editor", true)});
+    const auto result = Import(file);
+    EXPECT_EQ(result.skipped,
+              (std::vector<std::string>{"Example.COM(editor)", "https://EXAMPLE.org(admin)"}));
+    ASSERT_EQ(sites.size(), 5u);
+    EXPECT_EQ(SiteRowText(sites[3]), "example.com/Blog(editor)");  // stored as typed
+    EXPECT_EQ(SiteRowText(sites[4]), "example.com(Editor)");
 }
 
 TEST_F(SiteFileTest, ImportIsRefusedWhileAnUpdateRuns) {

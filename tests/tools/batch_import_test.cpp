@@ -247,6 +247,9 @@ TEST_F(BatchImportTest, DuplicatesOfListedSitesFail) {
     EXPECT_EQ(U(FailureDialog()->text), "a.com|u|p\r\n");
     // the same user on another domain, and another user on the same domain, are new
     EXPECT_EQ(Import("b.com|u|p\r\na.com|v|p").imported, 2);
+    // the host in other letters is the same site
+    EXPECT_EQ(Import("A.COM|u|p\r\nB.com|u|p").imported, 0);
+    EXPECT_EQ(sites.size(), 3u);
 }
 
 TEST_F(BatchImportTest, TheInputStartsWithTheLastConfirmedText) {

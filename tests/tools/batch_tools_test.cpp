@@ -86,12 +86,16 @@ TEST_F(BatchOpsTest, ArticleRangesGoEitherWayAndEveryIdCounts) {
         const char* end;
         std::vector<std::int32_t> left;  // of articles 1 … 8
         const char* counts;
+        const char* read;  // the range as the question states it
     };
     const Case cases[] = {
-        {"6", "10", {1, 2, 3, 4, 5}, "已删除成功 3 失败 2"},
-        {"10", "6", {1, 2, 3, 4, 5}, "已删除成功 3 失败 2"},
-        {"3", "3", {1, 2, 4, 5, 6, 7, 8}, "已删除成功 1 失败 0"},
-        {"", "", {1, 2, 3, 4, 5, 6, 7, 8}, "已删除成功 0 失败 1"},  // one request for id 0
+        {"6", "10", {1, 2, 3, 4, 5}, "已删除成功 3 失败 2", "6 到 10，递增，每个站点 5"},
+        {"10", "6", {1, 2, 3, 4, 5}, "已删除成功 3 失败 2", "10 到 6，递减，每个站点 5"},
+        {"3", "3", {1, 2, 4, 5, 6, 7, 8}, "已删除成功 1 失败 0", "3 到 3，递增，每个站点 1"},
+        // one request for id 0
+        {"", "", {1, 2, 3, 4, 5, 6, 7, 8}, "已删除成功 0 失败 1", "0 到 0，递增，每个站点 1"},
+        // the boxes read a leading number, and the question shows what was read
+        {"l3", "1,2", {2, 3, 4, 5, 6, 7, 8}, "已删除成功 1 失败 1", "0 到 1，递增，每个站点 2"},
     };
     batch.ChooseScope(G("单选框全部"));
     for (const Case& c : cases) {
@@ -106,8 +110,9 @@ TEST_F(BatchOpsTest, ArticleRangesGoEitherWayAndEveryIdCounts) {
         const BatchOutcome outcome = tools->BatchDeleteArticles();
         EXPECT_EQ(PostIds(0), c.left) << c.start << "-" << c.end;
         EXPECT_EQ(LastMessage(), D(0) + " " + c.counts + "\r\n");
-        EXPECT_EQ(U(batch.questions.back()),
-                  std::string("确定要删除 ID 从 ") + c.start + " 到 " + c.end + " 的文章吗？");
+        EXPECT_EQ(U(batch.questions.back()), std::string("确定要删除 ID 从 ") + c.start + " 到 " +
+                                                 c.end + " 的文章吗？\r\n\r\n（读作 ID " + c.read +
+                                                 " 个 ID，共 1 个站点）");
         EXPECT_EQ(U(batch.Caption(G("按钮删除文章"))), "批量删除文章");
         EXPECT_TRUE(batch.Enabled(G("单选框全部")));
         EXPECT_TRUE(view.Enabled(G("分组框3")));
@@ -143,7 +148,9 @@ TEST_F(BatchOpsTest, LoginFailuresGetTheirLineAndTheOthersGoOn) {
     EXPECT_EQ(LastTitle(), "全部删除完成！");
     EXPECT_EQ(LastMessage(),
               D(0) + " 成功 2 失败 0\r\n" + D(1) + " 登录失败\r\n" + D(2) + " 成功 2 失败 0\r\n");
-    EXPECT_EQ(U(batch.questions.back()), "确定要删除 ID 从 12 到 13 的分类吗？");
+    EXPECT_EQ(U(batch.questions.back()),
+              "确定要删除 ID 从 12 到 13 的分类吗？\r\n\r\n（读作 ID 12 到 13，递增，每个站点 2 个 "
+              "ID，共 3 个站点）");
     EXPECT_TRUE(CategoryNames(0).empty());
     EXPECT_EQ(CategoryNames(1).size(), 1u);
 }

@@ -44,9 +44,9 @@ TEST(ConvertToPinyin, LineBreaksKeptOrRunTogether) {
 }
 
 TEST(KeepOnlyLetters, DoubleByteCharactersGoWhole) {
-    // 這 (DF 40) and 丄 (81 41) are GBK beyond GB2312: ToPinyin leaves them, and their
-    // second bytes ('@', 'A') must not survive the clean-up as a letter.
-    const std::string traditional = "\xDF\x40\x81\x41";
+    // ˊ (A8 40) and ˋ (A8 41) are GBK signs without a reading: ToPinyin leaves them, and
+    // their second bytes ('@', 'A') must not survive the clean-up as a letter.
+    const std::string traditional = "\xA8\x40\xA8\x41";
     EXPECT_EQ(ConvertToPinyin(G("中") + traditional, {2, false, false, false, true}),
               "Zhong " + traditional);
     EXPECT_EQ(ConvertToPinyin(G("中") + traditional, {2, false, true, false, true}), "Zhong");

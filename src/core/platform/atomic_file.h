@@ -9,8 +9,9 @@ namespace platform {
 class FileLock;
 
 // Replaces a file's whole content so that readers, a killed process or a power cut see
-// either the old or the new bytes: a temporary file beside it (name + ".tmp") is written
-// and flushed, renamed over the file, and the folder is flushed. A new file is readable
+// either the old or the new bytes: a temporary file beside it (name + a unique part +
+// ".tmp", so writers in two processes never share one) is written and flushed, renamed
+// over the file, and the folder is flushed. A new file is readable
 // by its owner only (0600 on POSIX); a rewritten one keeps its mode. With `lock`, the lock
 // moves to the new file. On failure the old file is untouched, the result is false and
 // *error (when given) says why.

@@ -44,14 +44,18 @@ bool FlushFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
-// Writes and flushes the temporary file; returns its descriptor or -1.
-int WriteTemp(const std::filesystem::path& target, const std::string& temp, std::string_view bytes,
+// Writes and flushes a temporary file beside the target, under a name no other writer
+// uses at the same time (the window and the command line may replace the same file);
+// returns its descriptor or -1, with the name in `temp`.
+int WriteTemp(const std::filesystem::path& target, std::string& temp, std::string_view bytes,
               bool lock, bool flush, std::string* error) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    // Following a link planted at the temporary name would write somewhere else.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    static constexpr std::string_view kSuffix = ".tmp";
+    temp = target.native() + ".XXXXXX" + std::string(kSuffix);
+    // A new name every time, created exclusively (mode 0600), so a link planted at a
+    // guessed name is never followed and two writers never share one file.
+    const int fd = ::mkostemps(temp.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         Fail(error, "cannot create " + temp);
         return -1;
@@ -84,7 +88,7 @@ std::filesystem::path ResolvedTarget(std::string_view gbkPath) {
 bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* error, FileLock* lock,
              bool flushFolder) {
     const auto target = ResolvedTarget(gbkPath);
-    const std::string temp = target.native() + ".tmp";
+    std::string temp;
     const int fd = WriteTemp(target, temp, bytes, lock != nullptr, true, error);
     if (fd < 0) return false;
     if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -123,7 +127,7 @@ bool ReplaceFilesAtomically(const std::vector<FileContent>& files, std::string* 
     };
     for (const auto& file : files) {
         const auto target = ResolvedTarget(file.gbkPath);
-        const std::string temp = target.native() + ".tmp";
+        std::string temp;
         const int fd = WriteTemp(target, temp, file.bytes, false, false, error);
         if (fd < 0) {
             dropTemps();

@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -139,7 +141,11 @@ bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std
     auto full = std::filesystem::absolute(NativePath(gbkPath), ec);
     if (ec) full = NativePath(gbkPath);
     const std::wstring target = ResolvedTarget(full.wstring());
-    const std::wstring temp = target + L".tmp";
+    // Unique to this process and this call: the window and the command line may
+    // replace the same file at the same time.
+    static std::atomic<unsigned> serial{0};
+    const std::wstring temp = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++serial) + L".tmp";
     HANDLE handle = WriteTemp(temp, bytes, error);
     if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD code = ERROR_SUCCESS;

@@ -68,4 +68,26 @@ bool MakeOwnerOnly(std::string_view gbkPath) {
     return !ec;
 }
 
+bool OpenToOthers(std::string_view gbkPath) {
+#ifdef _WIN32
+    (void)gbkPath;
+    return false;
+#else
+    using std::filesystem::perms;
+    std::error_code ec;
+    const auto status = std::filesystem::status(NativePath(gbkPath), ec);
+    if (ec || !std::filesystem::is_regular_file(status)) return false;
+    return (status.permissions() & (perms::group_all | perms::others_all)) != perms::none;
+#endif
+}
+
+bool CreateOwnerOnlyFile(std::string_view gbkPath) {
+    {
+        // Created empty, so nothing is readable before the mode is narrowed.
+        std::ofstream out(NativePath(gbkPath), std::ios::binary | std::ios::app);
+        if (!out) return false;
+    }
+    return MakeOwnerOnly(gbkPath);
+}
+
 }  // namespace platform

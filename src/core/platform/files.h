@@ -30,4 +30,13 @@ bool CreateFolders(std::string_view gbkPath);
 // hold passwords in clear.
 bool MakeOwnerOnly(std::string_view gbkPath);
 
+// True when others than the owner may read or write the file (any group or other
+// permission bit on POSIX); always false on Windows, where the folder's rules apply.
+bool OpenToOthers(std::string_view gbkPath);
+
+// Creates the file empty when missing, readable and writable by its owner only; an
+// existing file keeps its content and is made owner-only. For files that get written
+// afterwards (logs, pages with a site's answer) so they never exist open to others.
+bool CreateOwnerOnlyFile(std::string_view gbkPath);
+
 }  // namespace platform

@@ -36,6 +36,16 @@ std::string ProgramFolder();
 
 // The data folder: the program's folder unless set (by --settings) to another one.
 std::string DataFolder();
+
+// Where the settings file named `settingsFileName` and the data beside it live when no
+// --settings names them; the one rule of both programs and the scheduled-start service.
+// The program's folder when it can be written or already holds that file (a portable
+// copy); otherwise "qingluan" in the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share), created readable by its owner only. The program's folder when the
+// user's folder cannot be had either.
+std::string DefaultDataFolder(std::string_view settingsFileName);
+// The same rule for a program in `programFolder`.
+std::string DefaultDataFolderFor(std::string_view programFolder, std::string_view settingsFileName);
 void SetDataFolder(std::string gbkFolder);
 
 }  // namespace platform

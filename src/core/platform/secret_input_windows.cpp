@@ -1,0 +1,36 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "core/platform/secret_input.h"
+
+namespace platform {
+
+std::optional<std::string> ReadSecretLine(const std::string& prompt) {
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD saved = 0;
+    const bool console = ::GetConsoleMode(input, &saved) != 0;
+    if (console) {
+        std::fputs(prompt.c_str(), stderr);
+        std::fflush(stderr);
+        ::SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+    if (console) {
+        ::SetConsoleMode(input, saved);
+        std::fputs("\n", stderr);
+    }
+    if (!read) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace platform
