@@ -26,6 +26,8 @@ set(ENV{PKG_CONFIG_LIBDIR} "${pkg_config_dirs}")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# Static programs: no GCC runtime DLLs, winpthread or zlib DLL to ship beside them.
+# Static programs: no GCC runtime DLLs, winpthread or zlib DLL to ship beside them. The
+# platform's search order would find zlib's import library first.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
