@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "core/charset.h"
+#include "core/platform/command_line.h"
 #include "core/platform/paths.h"
 #include "settings/config_store.h"
 
@@ -111,8 +112,12 @@ int main(int argc, char** argv) {
     CommandTree tree;
     BuildCommands(root, tree);
 
+    platform::UseUtf8Console();
+    const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+    std::vector<const char*> argumentPointers;
+    for (const auto& argument : arguments) argumentPointers.push_back(argument.c_str());
     try {
-        root.parse(argc, argv);
+        root.parse(static_cast<int>(argumentPointers.size()), argumentPointers.data());
     } catch (const CLI::CallForHelp& e) {
         return root.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

@@ -15,18 +15,32 @@ namespace {
 
 volatile std::sig_atomic_t g_signals = 0;
 
-extern "C" void OnStopSignal(int) {
+extern "C" void OnStopSignal(int signal) {
+#ifdef _WIN32
+    // Windows' C runtime resets the handler before calling it.
+    std::signal(signal, OnStopSignal);
+#else
+    (void)signal;
+#endif
     g_signals = g_signals + 1;
 }
 
 }  // namespace
 
 void InstallStopSignals() {
+#ifdef _WIN32
+    // Ctrl+C and Ctrl+Break of the console; the C runtime calls the handler on a thread
+    // of its own, which only counts.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGBREAK, OnStopSignal);
+#else
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 std::sig_atomic_t StopSignalCount() {

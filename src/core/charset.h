@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Charset conversion through iconv. Inside the system text is GBK; bytes that came in
-// as four-byte GB18030 sequences (characters GBK lacks) are kept, so the in-system
-// charset for decoding is "GB18030", a superset of GBK.
+// Charset conversion: glibc's iconv on Linux; on Windows, which has no iconv, tables taken
+// from glibc's converters (GB18030, GBK) and the system's code page 950 (Big5). Inside the
+// system text is GBK; bytes that came in as four-byte GB18030 sequences (characters GBK
+// lacks) are kept, so the in-system charset for decoding is "GB18030", a superset of GBK.
 namespace charset {
 
 // What to do with input that is invalid in the source charset or has no form in the
@@ -17,7 +18,9 @@ enum class OnInvalid {
     Replace,  // write the replacement text instead and go on
 };
 
-// Converts bytes from one iconv charset to another. With OnInvalid::Replace the
+// Converts bytes from one charset to another. The names both systems know: "UTF-8",
+// "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE", "GB18030", "GBK", "BIG5", "BIG5-HKSCS";
+// std::nullopt for a name the system does not know. With OnInvalid::Replace the
 // replacement is `replacement`, given in the target charset.
 std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to,
                                    OnInvalid onInvalid = OnInvalid::Fail,

@@ -1,15 +1,28 @@
 #include "tools/simplified_traditional.h"
 
+#ifndef _WIN32
 #include <opencc/opencc.h>
+#endif
 
 #include <mutex>
 #include <optional>
 
 #include "core/charset.h"
 #include "core/gbk_text.h"
+#include "core/platform/traditional_chinese.h"
 
 namespace {
 
+#ifdef _WIN32
+// The Windows build has no OpenCC: the system maps the characters.
+class Converter {
+public:
+    bool Loaded() const { return true; }
+    std::optional<std::string> Utf8(std::string_view utf8) {
+        return platform::SystemTraditionalUtf8(utf8);
+    }
+};
+#else
 class Converter {
 public:
     Converter() : m_handle(opencc_open(OPENCC_DEFAULT_CONFIG_SIMP_TO_TRAD)) {}
@@ -34,6 +47,7 @@ private:
     opencc_t m_handle;
     std::mutex m_mutex;
 };
+#endif
 
 Converter& Shared() {
     static Converter converter;

@@ -1,7 +1,6 @@
 #include "article/text_decoding.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -395,8 +394,13 @@ TEST_F(ReadArticleTextTest, UnreadableSourcesGiveEmptyText) {
 TEST_F(ReadArticleTextTest, ReadOnlyFileIsStillRead) {
     const std::string path = PathOf("ro.txt");
     ASSERT_TRUE(platform::WriteWholeFile(path, "abc"));
-    ASSERT_EQ(::chmod((m_dir / "ro.txt").c_str(), 0444), 0);
+    std::filesystem::permissions(m_dir / "ro.txt", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
     EXPECT_EQ(ReadArticleText(path, FileEncoding::Gbk).text, "abc");
+    // Windows deletes no read-only file, the fixture's clean-up included.
+    std::filesystem::permissions(m_dir / "ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 }  // namespace

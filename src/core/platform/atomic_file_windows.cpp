@@ -174,10 +174,17 @@ bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std
     // The new name is on disk once the file's metadata is flushed.
     const bool flushed = ::FlushFileBuffers(handle) != 0;
     const DWORD flushCode = flushed ? ERROR_SUCCESS : ::GetLastError();
-    if (lock)
-        lock->Adopt(reinterpret_cast<FileLock::NativeHandle>(handle));
-    else
-        ::CloseHandle(handle);
+    // The rename needed DELETE access, and while a handle with it is open every reader
+    // that does not share deletion (the C runtime's fopen does not) is kept out; nor can
+    // a handle without write sharing be opened beside it. So the lock takes the new file
+    // as it takes any: closed, then opened again at once.
+    ::CloseHandle(handle);
+    if (lock) {
+        for (int attempt = 1; lock->Acquire(gbkPath, false) != FileLock::Result::Locked &&
+                              attempt < kRenameAttempts;
+             ++attempt)
+            ::Sleep(kRenamePauseMs);
+    }
     if (!flushed) return Fail(error, "cannot flush " + Utf8(target), flushCode);
     return true;
 }

@@ -1,0 +1,11 @@
+#include "core/platform/command_line.h"
+
+namespace platform {
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void UseUtf8Console() {}
+
+}  // namespace platform
