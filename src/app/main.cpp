@@ -22,6 +22,7 @@
 #include "core/charset.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
+#include "qingluan_version.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -63,7 +64,7 @@ int Parse(int argc, char** argv, Arguments& out) {
             std::fputs(kUsage, stdout);
             return -1;
         } else if (arg == "--version") {
-            std::puts("qingluan 1.1.0.0");
+            std::puts("qingluan " QINGLUAN_VERSION);
             return -1;
         } else if (arg.rfind("-", 0) == 0 && arg.rfind("-platform", 0) != 0) {
             std::fprintf(stderr, "qingluan: unknown option %s\n%s", arg.c_str(), kUsage);

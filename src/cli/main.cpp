@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/paths.h"
+#include "qingluan_version.h"
 
 namespace {
 
