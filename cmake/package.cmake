@@ -7,12 +7,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "岚舟")
 set(CPACK_PACKAGE_CONTACT "Qingluan maintainers <qingluan@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "publish local articles to a group of emlog blogs")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Qingluan keeps a list of emlog sites, logs into each site's admin as a browser form "
-    "would, and publishes articles from a local folder to many sites at a time. It reads, "
-    "creates and deletes categories, deletes articles, imports and exports site lists, "
-    "starts the update at set times of day (also as a systemd user service) and converts "
-    "Chinese to pinyin. Both the window (qingluan) and the command line (qingluan-cli).")
+# One string with line breaks: the lines of the control file's long description.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Qingluan keeps a list of emlog sites, logs into each site's admin as a browser\n"
+  "form would, and publishes articles from a local folder to many sites at a time.\n"
+  "It reads, creates and deletes categories, deletes articles, imports and exports\n"
+  "site lists, starts the update at set times of day (also as a systemd user\n"
+  "service) and converts Chinese to pinyin. The window is qingluan, the command\n"
+  "line qingluan-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
