@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qingluan"));
-    QApplication::setApplicationDisplayName(Q(ProgramTitle()));
+    // No application display name: X11 would append it to every caption
+    // ("岚舟·青鸾助手 v1.1.0.0 — 岚舟·青鸾助手"), and each window's caption is its own.
     // Hiding the window to the notification area is no exit: only the close query ends.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!BindSettings(args.settings)) return 2;
