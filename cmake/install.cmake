@@ -1,4 +1,5 @@
-# What `cmake --install` puts where: the programs, the desktop entry and the icon. An
+# What `cmake --install` (and with it the Debian package) puts where: the programs, the
+# desktop entry, the icon, the AppStream metainfo, the man page and the systemd user unit. An
 # installed qingluan keeps its settings in the user's data folder
 # (~/.local/share/qingluan), since the folder of an installed program is not writable.
 include(GNUInstallDirs)
@@ -9,6 +10,32 @@ if(TARGET qingluan)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/qingluan.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # What software centres show; its file name is the component id.
+  set(metainfo ${CMAKE_BINARY_DIR}/packaging/${QINGLUAN_APPSTREAM_ID}.metainfo.xml)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/qingluan.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# The man page of qingluan-cli is its own --help (and the few sections help2man cannot
+# find there), so it never describes commands the program does not have. It needs the
+# program to run on the build machine.
+find_program(QINGLUAN_HELP2MAN help2man)
+if(QINGLUAN_HELP2MAN AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  set(man_include ${CMAKE_SOURCE_DIR}/packaging/qingluan-cli.h2m)
+  set(man_page ${CMAKE_BINARY_DIR}/man/qingluan-cli.1)
+  add_custom_command(
+    OUTPUT ${man_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    # C.UTF-8: in the C locale help2man turns the Chinese of the help into question marks.
+    COMMAND ${QINGLUAN_HELP2MAN} --no-info --locale=C.UTF-8 --include=${man_include}
+            "--name=publish articles to a group of emlog blogs" --output=${man_page}
+            $<TARGET_FILE:qingluan-cli>
+    COMMAND gzip -9nf ${man_page}
+    DEPENDS qingluan-cli ${man_include}
+    COMMENT "Writing the man page of qingluan-cli"
+    VERBATIM)
+  add_custom_target(qingluan-cli-man ALL DEPENDS ${man_page}.gz)
+  install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # The systemd user unit of `qingluan-cli schedule run`. <datadir>/systemd/user is on the
@@ -26,4 +53,19 @@ if(NOT WIN32)
     file(CONFIGURE OUTPUT \"${unit_out}\" CONTENT \"\${unit}\" @ONLY)
   ")
   install(FILES ${unit_out} DESTINATION ${QINGLUAN_SYSTEMD_USER_UNIT_DIR})
+endif()
+
+# Software centres and desktops reject a malformed metainfo file or desktop entry
+# silently; these catch it in the tests.
+if(QINGLUAN_TESTS AND TARGET qingluan)
+  find_program(QINGLUAN_APPSTREAMCLI appstreamcli)
+  if(QINGLUAN_APPSTREAMCLI)
+    add_test(NAME PackagingMetainfo
+             COMMAND ${QINGLUAN_APPSTREAMCLI} validate --no-net --pedantic ${metainfo})
+  endif()
+  find_program(QINGLUAN_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(QINGLUAN_DESKTOP_FILE_VALIDATE)
+    add_test(NAME PackagingDesktopEntry COMMAND ${QINGLUAN_DESKTOP_FILE_VALIDATE}
+             ${CMAKE_SOURCE_DIR}/dist/qingluan.desktop)
+  endif()
 endif()

@@ -20,6 +20,7 @@
 #include "core/charset.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
+#include "qingluan_version.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -61,7 +62,7 @@ int Parse(int argc, char** argv, Arguments& out) {
             std::fputs(kUsage, stdout);
             return -1;
         } else if (arg == "--version") {
-            std::puts("qingluan 1.1.0.0");
+            std::puts("qingluan " QINGLUAN_VERSION);
             return -1;
         } else if (arg.rfind("-", 0) == 0 && arg.rfind("-platform", 0) != 0) {
             std::fprintf(stderr, "qingluan: unknown option %s\n%s", arg.c_str(), kUsage);
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qingluan"));
-    QApplication::setApplicationDisplayName(Q(ProgramTitle()));
+    // No application display name: X11 would append it to every caption
+    // ("岚舟·青鸾助手 v1.1.0.0 — 岚舟·青鸾助手"), and each window's caption is its own.
     // Hiding the window to the notification area is no exit: only the close query ends.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!BindSettings(args.settings)) return 2;

@@ -60,6 +60,7 @@
 #include "tools/batch_tools.h"
 #include "tools/category_tools.h"
 #include "tools/random_text_generator.h"
+#include "qingluan_version.h"
 
 using namespace ui;
 
@@ -94,7 +95,7 @@ MainWindow::MainWindow(ConfigStore& store, MainWindowOptions options)
     : QWidget(nullptr), m_store(store), m_options(options) {
     if (m_options.pinToFirstCpu) platform::SetProcessAffinityFirstCpu();
     setObjectName(QStringLiteral("主窗口"));
-    setWindowTitle(Q(ProgramTitle()) + QStringLiteral(" v1.1.0.0"));
+    setWindowTitle(Q(ProgramTitle()) + QStringLiteral(" v" QINGLUAN_VERSION));
     setWindowIcon(AppIcon());
     m_log = new LogWindow(this);
     m_log->setWindowIcon(AppIcon());
@@ -180,10 +181,11 @@ QWidget* MainWindow::BuildBanner() {
         AppIcon().pixmap(72, 72).save(&buffer, "PNG");
     }
     banner->setText(
-        QStringLiteral("<table><tr><td valign=middle>%1</td><td valign=middle>&nbsp;"
-                       "<span style=\"font-size:16pt; font-weight:600;\">%2</span>"
-                       "&nbsp;&nbsp;<span style=\"font-size:9pt;\">emlog 站群更新 v1.1.0.0"
-                       "</span></td></tr></table>")
+        QStringLiteral(
+            "<table><tr><td valign=middle>%1</td><td valign=middle>&nbsp;"
+            "<span style=\"font-size:16pt; font-weight:600;\">%2</span>"
+            "&nbsp;&nbsp;<span style=\"font-size:9pt;\">emlog 站群更新 v" QINGLUAN_VERSION
+            "</span></td></tr></table>")
             .arg(icon.arg(QString::fromLatin1(png.toBase64())), Q(ProgramTitle())));
     return banner;
 }

@@ -9,6 +9,7 @@
 #include "core/platform/command_line.h"
 #include "core/platform/paths.h"
 #include "settings/config_store.h"
+#include "qingluan_version.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/shutdown.h"
 #include "main_window_harness.h"
+#include "qingluan_version.h"
 #include "run/run_controller.h"
 #include "sandbox/sandbox_server.h"
 #include "settings/config_store.h"
@@ -560,6 +562,25 @@ private slots:
                  Gbk(U("一行\r\n两行")));
         QCOMPARE(toggled.count(), 0);
         QCOMPARE(indexChanged.count(), 0);
+    }
+
+    // The program's --version, the caption and the banner give the one project version; a
+    // number typed into any of them would drift at the next release.
+    void programVersionIsTheCaptions() {
+        const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan");
+        if (!QFile::exists(program)) QSKIP("the qingluan program is not built");
+        QProcess process;
+        process.start(program, {U("--version")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 U("qingluan " QINGLUAN_VERSION "\n"));
+        Harness h;
+        QCOMPARE(h.window->windowTitle(), U("岚舟·青鸾助手 v" QINGLUAN_VERSION));
+        const auto labels = h.window->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text().contains(U("emlog 站群更新 v" QINGLUAN_VERSION "<"));
+        }));
     }
 
     // The program itself: a termination signal closes it as a yes to the close query.

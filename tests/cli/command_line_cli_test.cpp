@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "cli/cli_runner.h"
 #include "core/charset.h"
 #include "core/platform/paths.h"
+#include "qingluan_version.h"
 #include "settings/config_store.h"
 #include "settings/site_records.h"
 
@@ -121,8 +121,7 @@ TEST_F(CommandLineCli, HelpNeedsNeitherArgumentsNorASettingsFile) {
 TEST_F(CommandLineCli, VersionAndNoCommand) {
     auto result = RunCliArgs(m_dir, {"--version"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(result.out, std::regex("qingluan-cli [0-9]+(\\.[0-9]+)*\n")))
-        << result.out;
+    EXPECT_EQ(result.out, "qingluan-cli " QINGLUAN_VERSION "\n");
     EXPECT_EQ(result.err, "");
 
     // As before: no command shows the help, as a usage error.
