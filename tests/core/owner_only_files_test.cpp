@@ -98,6 +98,8 @@ TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
     ::setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
     EXPECT_EQ(platform::DefaultDataFolderFor(installed, name), Path("xdg/qingluan"));
     EXPECT_EQ(Mode(Path("xdg/qingluan")), 0700u);
+    // The package's folder, writable for root, is no portable copy.
+    EXPECT_EQ(platform::DefaultDataFolderFor("/usr/bin", name), Path("xdg/qingluan"));
     // A relative XDG_DATA_HOME is ignored, as the base directory rules say.
     ::setenv("XDG_DATA_HOME", "relative", 1);
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

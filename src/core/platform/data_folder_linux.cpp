@@ -20,6 +20,19 @@ std::filesystem::path UserDataBase() {
     return {};
 }
 
+// A folder of the system's own programs: writable for root, yet an installed program's
+// settings (every site's password) do not belong there, nor would removing the package
+// take them away.
+bool SystemProgramFolder(const std::string& folder) {
+    for (const char* prefix : {"/usr/", "/bin", "/sbin"}) {
+        const std::string_view p(prefix);
+        if (folder.compare(0, p.size(), p) == 0 &&
+            (p.back() == '/' || folder.size() == p.size() || folder[p.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string DefaultDataFolder(std::string_view settingsFileName) {
@@ -29,8 +42,9 @@ std::string DefaultDataFolder(std::string_view settingsFileName) {
 std::string DefaultDataFolderFor(std::string_view programFolder,
                                  std::string_view settingsFileName) {
     const std::string program(programFolder);
-    if (::access(NativePath(program).c_str(), W_OK) == 0 ||
-        FileExists(JoinPath(program, settingsFileName)))
+    if (FileExists(JoinPath(program, settingsFileName)) ||
+        (!SystemProgramFolder(NativePath(program)) &&
+         ::access(NativePath(program).c_str(), W_OK) == 0))
         return program;
     const auto base = UserDataBase();
     if (base.empty()) return program;
