@@ -1,12 +1,6 @@
 #include "core/platform/command_line.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "core/platform/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
 

@@ -1,12 +1,6 @@
 #include "core/platform/traditional_chinese.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "core/platform/windows_api.h"
 
 #include <climits>
 
