@@ -97,13 +97,19 @@ std::int32_t SidInAddress(std::string_view address) {
     return 0;
 }
 
+// A lead byte and a byte that can follow it (never an ASCII control such as a line break).
+bool PairAt(std::string_view text, std::size_t at) {
+    return gbk::IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x40;
+}
+
 bool IsSpaceAt(std::string_view text, std::size_t at, std::size_t& width) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
         width = 1;
         return true;
     }
-    width = gbk::IsLeadByte(c) && at + 1 < text.size() ? 2 : 1;
+    width = PairAt(text, at) ? 2 : 1;
     return width == 2 && c == 0xA1 && static_cast<unsigned char>(text[at + 1]) == 0xA1;
 }
 
@@ -129,7 +135,20 @@ std::string TrimAllSpace(std::string_view text) {
         end = at + width;
     }
     if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, std::min(end, text.size()) - first));
+    std::string name(text.substr(first, std::min(end, text.size()) - first));
+    // A name is one line (分类数据 keeps an item a line): a line break inside is a space.
+    std::string oneLine;
+    oneLine.reserve(name.size());
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const char c = name[at];
+        if (c != '\r' && c != '\n') {
+            oneLine += c;
+            if (PairAt(name, at)) oneLine += name[++at];
+        } else if (oneLine.empty() || oneLine.back() != ' ') {
+            oneLine += ' ';
+        }
+    }
+    return oneLine;
 }
 
 CategoryRows CategoryRowsFromSortPage(std::string_view page) {

@@ -33,5 +33,5 @@ CategoryRows CategoryRowsFromSortPage(std::string_view page);
 CategoryRows CategoryRowsFromWritePage(std::string_view page);
 
 // GBK text without the white space around it: ASCII blanks, tabs, line breaks, and
-// full-width spaces.
+// full-width spaces; line breaks inside it become a space.
 std::string TrimAllSpace(std::string_view text);

@@ -102,6 +102,8 @@ TEST(SortPageRowsTest, TrimmingKeepsGbkCharactersWhole) {
     EXPECT_EQ(TrimAllSpace(Gbk(" 啊 啊\n")), Gbk("啊 啊"));
     EXPECT_EQ(TrimAllSpace(Gbk("\u3000 \t")), "");
     EXPECT_EQ(TrimAllSpace("\xB0"), "\xB0");  // a lone lead byte stays
+    EXPECT_EQ(TrimAllSpace(Gbk("新\r\n闻\n\n报")), Gbk("新 闻 报"));
+    EXPECT_EQ(TrimAllSpace("\xB0\n"), "\xB0");  // "\n" is no trail byte
 }
 
 TEST(WriteFormTest, ActionAuthorAndButtonAsEachReleaseWritesThem) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "article/compose_article.h"
+#include "article/html_tag_finder.h"
+#include "article/text_decoding.h"
 #include "core/platform/paths.h"
 #include "fuzz_input.h"
 
@@ -20,6 +22,14 @@ std::string FileName(std::string_view part) {
     for (char& c : name)
         if (c == '/' || c == '\0') c = '_';
     return name;
+}
+
+// The file's text as the composer takes it: its <body> element when it has one.
+std::string ShownText(const std::string& path, const SiteConfig& site) {
+    std::string text = ReadArticleText(path, FileEncodingFromInt(site.文件编码)).text;
+    HtmlTagFinder finder;
+    std::string body = finder.FindElement(text, "body", {}, {}, false, false, 0, true, false);
+    return body.empty() ? text : body;
 }
 
 }  // namespace
@@ -51,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (article) {
         fuzz::Check(article->category == site.prep.chosenCategory,
                     "the chosen category is kept on the site");
-        // Taking the title or dropping blank lines may leave nothing; else text is a body.
-        fuzz::Check(!article->body.empty() || site.首行标题 || site.段落标签,
+        // Taking the title or dropping blank lines may leave nothing, and a text that shows
+        // nothing is no body; else text is a body.
+        fuzz::Check(!article->body.empty() || site.首行标题 || site.段落标签 ||
+                        IsBlankBody(ShownText(path, site)),
                     "a file with text gives a body");
     }
     (void)ComposeArticle(path, site);  // the next draw of the category list
