@@ -21,6 +21,12 @@ namespace {
 
 using RunCliTest = SandboxCliTest;
 
+// A run started in the background is under way once both sites have an article (10 s at most).
+void WaitUntilBothSitesPosted(const sandbox::SandboxServer& server) {
+    for (int i = 0; i < 500 && (server.Posts(0).empty() || server.Posts(1).empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 TEST_F(RunCliTest, BadArgumentsAndMissingSettings) {
     const auto settings = WriteSettings("0");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"run", "--mode", "fast"},
@@ -115,8 +121,7 @@ TEST_F(RunCliTest, SignalsStopTheRunWithItsSummary) {
     const pid_t pid = StartCli(settings, {"run"}, out);
     ASSERT_GE(pid, 0);
     // Wait until both sites posted their first article, then stop twice.
-    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilBothSitesPosted(*m_server);
     ::kill(pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGTERM);
@@ -167,8 +172,7 @@ TEST_F(RunCliTest, SecondRunOnTheSameSettingsFileExitsWithOne) {
     const auto out = m_dir / "out";
     const pid_t pid = StartCli(settings, {"run"}, out);
     ASSERT_GE(pid, 0);
-    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilBothSitesPosted(*m_server);
     const auto requests = m_server->TotalRequests();
     const auto second = RunCli(m_dir, settings, {"run", "--no-shutdown"});
     EXPECT_EQ(second.exitCode, 1);
@@ -189,8 +193,7 @@ TEST_F(RunCliTest, ClosingSaveKeepsSitesEditedDuringTheRun) {
     const auto out = m_dir / "out";
     const pid_t pid = StartCli(settings, {"run"}, out);
     ASSERT_GE(pid, 0);
-    for (int i = 0; i < 500 && (m_server->Posts(0).empty() || m_server->Posts(1).empty()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilBothSitesPosted(*m_server);
     ASSERT_EQ(RunCli(m_dir, settings, {"sites", "add", "new.example", "u", "p"}).exitCode, 0);
     ASSERT_EQ(RunCli(m_dir, settings, {"sites", "set", "1", "用户=changed"}).exitCode, 0);
     ::kill(pid, SIGTERM);  // stops the run; its save follows, then the countdown
