@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "app/qt_text.h"
 #include "app/screenshots.h"
 #include "core/charset.h"
+#include "core/platform/command_line.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
 #include "qingluan_version.h"
@@ -41,10 +43,12 @@ struct Arguments {
     std::string screenshots;  // hidden: the picture script's output folder
 };
 
-// 0 to go on, otherwise the exit code (1 + 1 for a usage error).
-int Parse(int argc, char** argv, Arguments& out) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+// 0 to go on, otherwise the exit code (1 + 1 for a usage error). The arguments are UTF-8
+// (on Windows taken from the wide command line, so a GBK path survives any code page).
+int Parse(const std::vector<std::string>& argv, Arguments& out) {
+    const std::size_t argc = argv.size();
+    for (std::size_t i = 1; i < argc; ++i) {
+        const std::string& arg = argv[i];
         auto value = [&](std::string& into) {
             if (i + 1 >= argc) return false;
             into = argv[++i];
@@ -145,7 +149,7 @@ void WatchSignals(MainWindow& window) {
 
 int main(int argc, char** argv) {
     Arguments args;
-    if (const int code = Parse(argc, argv, args)) return code < 0 ? 0 : code;
+    if (const int code = Parse(platform::Utf8Arguments(argc, argv), args)) return code < 0 ? 0 : code;
     if (args.demo) {
         std::fputs(kDemoHint, stdout);
         return 0;

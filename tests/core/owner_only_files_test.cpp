@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,8 @@ TEST_F(OwnerOnlyFiles, ConcurrentWritersNeverShareATemporaryFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"points.txt"});  // no temporary left
 }
 
+#ifndef _WIN32
+// Unix modes; on Windows the user's own folders keep others out.
 TEST_F(OwnerOnlyFiles, ModesOfNewAndExistingFiles) {
     const mode_t old = ::umask(022);
     const std::string replaced = Path("new.ini");
@@ -112,5 +115,46 @@ TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
         ::unsetenv("XDG_DATA_HOME");
     ::umask(old);
 }
+
+#else
+void SetEnvironment(const wchar_t* name, const std::wstring& value) {
+    ::_wputenv_s(name, value.c_str());
+}
+
+// One rule for where the settings live: beside a program whose folder can be written or
+// holds them, else in the user's AppData; never in Program Files, which an administrator
+// can write.
+TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
+    const std::string name = "settings.ini";
+    EXPECT_EQ(platform::DefaultDataFolderFor(m_dir.string(), name), m_dir.string());
+
+    const wchar_t* savedAppData = ::_wgetenv(L"APPDATA");
+    const std::wstring keepAppData = savedAppData ? savedAppData : L"";
+    const wchar_t* savedProgramFiles = ::_wgetenv(L"ProgramFiles");
+    const std::wstring keepProgramFiles = savedProgramFiles ? savedProgramFiles : L"";
+    SetEnvironment(L"APPDATA", (m_dir / "roaming").wstring());
+    const std::string userFolder = Path("roaming\\Qingluan");
+
+    // A folder that cannot be written (it does not exist) and holds no settings.
+    EXPECT_EQ(platform::DefaultDataFolderFor(Path("no-such-program-folder"), name), userFolder);
+    EXPECT_TRUE(fs::is_directory(m_dir / "roaming" / "Qingluan"));
+
+    // Program Files, writable here as for an administrator: no portable copy...
+    fs::create_directories(m_dir / "Program Files" / "Qingluan");
+    SetEnvironment(L"ProgramFiles", (m_dir / "Program Files").wstring());
+    const std::string installed = Path("Program Files\\Qingluan");
+    EXPECT_EQ(platform::DefaultDataFolderFor(installed, name), userFolder);
+    // ...unless the settings are there already (a copy someone set up that way).
+    ASSERT_TRUE(platform::WriteWholeFile(platform::JoinPath(installed, name), "x"));
+    EXPECT_EQ(platform::DefaultDataFolderFor(installed, name), installed);
+    // The write probe leaves nothing behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "Program Files" / "Qingluan"),
+                            fs::directory_iterator()),
+              1);
+
+    SetEnvironment(L"APPDATA", keepAppData);
+    SetEnvironment(L"ProgramFiles", keepProgramFiles);
+}
+#endif
 
 }  // namespace

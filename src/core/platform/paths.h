@@ -40,9 +40,10 @@ std::string DataFolder();
 // Where the settings file named `settingsFileName` and the data beside it live when no
 // --settings names them; the one rule of both programs and the scheduled-start service.
 // The program's folder when it already holds that file, or can be written and is not one
-// of the system's program folders (/usr/…, /bin, /sbin) (a portable copy); otherwise "qingluan" in the user's data folder ($XDG_DATA_HOME, else
-// ~/.local/share), created readable by its owner only. The program's folder when the
-// user's folder cannot be had either.
+// of the system's program folders (a portable copy: /usr/…, /bin, /sbin; Program Files and
+// the Windows folder); otherwise the user's data folder: "qingluan" in $XDG_DATA_HOME, else
+// ~/.local/share, created readable by its owner only; on Windows "Qingluan" in %APPDATA%.
+// The program's folder when the user's folder cannot be had either.
 std::string DefaultDataFolder(std::string_view settingsFileName);
 // The same rule for a program in `programFolder`.
 std::string DefaultDataFolderFor(std::string_view programFolder, std::string_view settingsFileName);
