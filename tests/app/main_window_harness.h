@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -45,9 +44,13 @@ inline QString ReadGbkFile(const QString& path) {
 // One article file, GBK, in `folder`.
 inline void WriteArticle(const QString& folder, const QString& title) {
     QDir().mkpath(folder);
-    std::ofstream out((folder + QLatin1Char('/') + title + QStringLiteral(".txt")).toStdString(),
-                      std::ios::binary);
-    out << Gbk(U("这是《") + title + U("》的正文。\r\n第二段落，讲一些生活和技术的事情。\r\n"));
+    // QFile, not a narrow std::ofstream: on Windows a narrow path is read in the ANSI code
+    // page, and the Chinese title would be lost.
+    QFile out(folder + QLatin1Char('/') + title + QStringLiteral(".txt"));
+    if (!out.open(QIODevice::WriteOnly)) return;
+    const std::string body =
+        Gbk(U("这是《") + title + U("》的正文。\r\n第二段落，讲一些生活和技术的事情。\r\n"));
+    out.write(body.data(), static_cast<qint64>(body.size()));
 }
 
 // A main window over a settings file in a temporary folder (the data folder too), with

@@ -583,9 +583,14 @@ private slots:
         }));
     }
 
-    // The program itself: a termination signal closes it as a yes to the close query.
+    // The program itself: a termination signal closes it as a yes to the close query; on
+    // Windows the request to close its windows that log-off and `taskkill` send.
     void terminationSignalSavesAndEnds() {
+#ifdef Q_OS_WIN
+        const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan.exe");
+#else
         const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan");
+#endif
         if (!QFile::exists(program)) QSKIP("the qingluan program is not built");
         QTemporaryDir dir;
         const QString ini = dir.filePath(U("岚舟·青鸾助手.ini"));
@@ -599,7 +604,12 @@ private slots:
         }
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+        // WM_CLOSE reaches only real windows: the system's platform, not offscreen.
+        env.remove(U("QT_QPA_PLATFORM"));
+#else
         env.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
+#endif
         env.insert(U("QINGLUAN_NO_SHUTDOWN"), U("1"));
         process.setProcessEnvironment(env);
         process.start(program, {U("--settings"), ini});
@@ -607,7 +617,11 @@ private slots:
         // The handler is in place before the window exists; give the window time to show.
         QTest::qWait(1500);
         QVERIFY(process.state() == QProcess::Running);
+#ifdef Q_OS_WIN
+        process.terminate();  // WM_CLOSE to each of its top-level windows
+#else
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+#endif
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);

@@ -230,8 +230,10 @@ private slots:
             QCOMPARE(answers.dialogTitle, U("将站点配置文件导出"));
             QCOMPARE(answers.message,
                      U("导出站点配置成功：") + file + U("\r\n\r\n下次你可以重新导入进来！"));
+#ifndef Q_OS_WIN
             // It holds passwords: readable by its owner only.
             QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+#endif
         }
         Harness h({U("[站点配置]"), U("站点数=1"), U("现行项=0"), U("[站点序号_1]"), U("启用=真"),
                    U("用户=admin"), U("域名=one.example")});
