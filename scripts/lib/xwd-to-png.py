@@ -1,10 +1,13 @@
-"""Converts an X window dump (Xvfb's -fbdir screen file, 24/32-bit TrueColor) to PNG."""
+"""Converts an X window dump (Xvfb's -fbdir screen file, 24/32-bit TrueColor) to PNG.
+
+usage: xwd-to-png.py DUMP PNG [X Y WIDTH HEIGHT]   (the last four: a part of the screen)
+"""
 import struct
 import sys
 import zlib
 
 
-def main(source, target):
+def main(source, target, crop=None):
     data = open(source, 'rb').read()
     header = struct.unpack('>25I', data[:100])
     header_size, version, pixmap_format, depth, width, height = header[:6]
@@ -19,10 +22,14 @@ def main(source, target):
         return (mask & -mask).bit_length() - 1
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    left, top = 0, 0
+    if crop:
+        left, top = max(0, crop[0]), max(0, crop[1])
+        width, height = min(crop[2], width - left), min(crop[3], height - top)
     rows = []
-    for y in range(height):
-        line = pixels[y * bytes_per_line:y * bytes_per_line + 4 * width]
-        values = struct.unpack(f'{order}{width}I', line)
+    for y in range(top, top + height):
+        start = y * bytes_per_line + 4 * left
+        values = struct.unpack(f'{order}{width}I', pixels[start:start + 4 * width])
         row = bytearray(b'\0')
         for v in values:
             row += bytes(((v >> rs) & 255, (v >> gs) & 255, (v >> bs) & 255))
@@ -37,4 +44,4 @@ def main(source, target):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], [int(v) for v in sys.argv[3:7]] if len(sys.argv) >= 7 else None)
