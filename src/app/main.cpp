@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,11 +148,14 @@ void WatchSignals(MainWindow& window) {
 
 int main(int argc, char** argv) {
     Arguments args;
-    if (const int code = Parse(platform::Utf8Arguments(argc, argv), args)) return code < 0 ? 0 : code;
+    const bool console = platform::UseParentConsole();
+    if (const int code = Parse(platform::Utf8Arguments(argc, argv), args))
+        return code < 0 ? 0 : code;
     if (args.demo) {
         std::fputs(kDemoHint, stdout);
         return 0;
     }
+    if (console) platform::ReleaseParentConsole();
     if (!HasDisplay()) {
         std::fputs("qingluan: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n", stderr);
         std::fputs(kDemoHint, stderr);
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
     WatchSignals(window);
 #endif
     window.show();
-    if (!args.screenshots.empty()) return RunScreenshots(window, QString::fromStdString(args.screenshots));
+    if (!args.screenshots.empty())
+        return RunScreenshots(window, QString::fromStdString(args.screenshots));
     return app.exec();
 }

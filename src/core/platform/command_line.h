@@ -14,4 +14,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // it in the OEM code page). Nothing to do on Linux.
 void UseUtf8Console();
 
+// A window program on Windows has no console: what it prints (--help, --version, a usage
+// error) goes to the console it was started from, unless its output is redirected.
+// Returns whether it attached to one; ReleaseParentConsole lets it go before the window
+// opens, so Qt's own messages do not land in the user's prompt. Nothing on Linux.
+bool UseParentConsole();
+void ReleaseParentConsole();
+
 }  // namespace platform

@@ -8,4 +8,10 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void UseUtf8Console() {}
 
+bool UseParentConsole() {
+    return false;
+}
+
+void ReleaseParentConsole() {}
+
 }  // namespace platform

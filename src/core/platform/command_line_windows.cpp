@@ -1,9 +1,9 @@
 #include "core/platform/command_line.h"
-
 #include "core/platform/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cwchar>
 
 namespace platform {
@@ -32,6 +32,25 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void UseUtf8Console() {
     ::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool UseParentConsole() {
+    // Output already going to a file, a pipe or a console keeps its way.
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE && ::GetFileType(out) != FILE_TYPE_UNKNOWN) return false;
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    if (!std::freopen("CONOUT$", "w", stdout) || !std::freopen("CONOUT$", "w", stderr)) {
+        ::FreeConsole();
+        return false;
+    }
+    UseUtf8Console();
+    return true;
+}
+
+void ReleaseParentConsole() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::FreeConsole();
 }
 
 }  // namespace platform
