@@ -65,6 +65,10 @@ TEST_F(OwnerOnlyFiles, ConcurrentWritersNeverShareATemporaryFile) {
 }
 
 TEST_F(OwnerOnlyFiles, ModesOfNewAndExistingFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no Unix permission bits; the access list of the "
+                    "user's folder keeps them private";
+#endif
     const mode_t old = ::umask(022);
     const std::string replaced = Path("new.ini");
     ASSERT_TRUE(platform::ReplaceFileAtomically(replaced, "x"));
@@ -90,7 +94,9 @@ TEST_F(OwnerOnlyFiles, ModesOfNewAndExistingFiles) {
 TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
     const std::string name = "settings.ini";
     EXPECT_EQ(platform::DefaultDataFolderFor(m_dir.string(), name), m_dir.string());
-
+#ifdef _WIN32
+    GTEST_SKIP() << "XDG_DATA_HOME and HOME are where Linux keeps a user's data";
+#else
     const std::string installed = Path("no-such-program-folder");
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     const std::string keep = savedXdg ? savedXdg : "";
@@ -111,6 +117,7 @@ TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
     else
         ::unsetenv("XDG_DATA_HOME");
     ::umask(old);
+#endif
 }
 
 }  // namespace
