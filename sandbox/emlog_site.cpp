@@ -1,10 +1,12 @@
 #include "emlog_site.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
 
+#include "core/format_now.h"
 #include "emlog_pages.h"
 #include "title_search.h"
 
@@ -86,11 +88,10 @@ std::string NormalisePostTime(std::string_view text) {
               d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
     if (fields == 3 && value.size() > 10) ok = false;
     if (!ok) {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        y = local.tm_year + 1900, mo = local.tm_mon + 1, d = local.tm_mday;
-        h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
+        // The server's real clock, as PHP's date() reads it, never a test's clock.
+        const LocalTime local = ToLocalTime(std::chrono::system_clock::now());
+        y = local.year, mo = local.month, d = local.day;
+        h = local.hour, mi = local.minute, s = local.second;
     }
     char buffer[80];  // room for any int values: no truncation warning
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);

@@ -1,9 +1,6 @@
 #include "http_message.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
 namespace sandbox {
@@ -112,15 +109,10 @@ bool RequestReader::Fill() {
         m_start = 0;
     }
     char chunk[16384];
-    for (;;) {
-        ssize_t got = recv(m_fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            m_buffer.append(chunk, static_cast<std::size_t>(got));
-            return true;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        return false;
-    }
+    std::ptrdiff_t got = ReceiveSome(m_fd, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    m_buffer.append(chunk, static_cast<std::size_t>(got));
+    return true;
 }
 
 bool RequestReader::ReadHeaderBlock(std::string& block) {
@@ -196,10 +188,9 @@ ReadResult RequestReader::Read(HttpRequest& request) {
                                                                        : ReadResult::Closed;
 }
 
-bool SendAll(int fd, std::string_view data) {
+bool SendAll(SocketHandle fd, std::string_view data) {
     while (!data.empty()) {
-        ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
+        std::ptrdiff_t sent = SendSome(fd, data.data(), data.size());
         if (sent <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(sent));
     }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "portable_socket.h"
+
 // The small part of HTTP/1.1 the sandbox needs: one request read from a blocking socket
 // (Content-Length or chunked body, "Expect: 100-continue"), keep-alive, and answers
 // written with a Content-Length.
@@ -39,7 +41,7 @@ enum class ReadResult { Ok, Closed, Malformed, TooLarge };
 // Reads requests from one connection; bytes after a request stay buffered for the next.
 class RequestReader {
 public:
-    explicit RequestReader(int fd) : m_fd(fd) {}
+    explicit RequestReader(SocketHandle fd) : m_fd(fd) {}
     ReadResult Read(HttpRequest& request);
 
 private:
@@ -49,13 +51,13 @@ private:
     bool ReadChunked(std::string& out);
     bool ReadLine(std::string& line);
 
-    int m_fd;
+    SocketHandle m_fd;
     std::string m_buffer;
     std::size_t m_start = 0;  // first unread byte of m_buffer
 };
 
 // Writes all bytes; false when the peer went away. Never raises SIGPIPE.
-bool SendAll(int fd, std::string_view data);
+bool SendAll(SocketHandle fd, std::string_view data);
 
 std::string_view ReasonPhrase(std::int32_t status);
 

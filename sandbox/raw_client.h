@@ -4,18 +4,14 @@
 // unless kept open, a cookie jar of name=value pairs, redirects followed by hand. It
 // knows just enough HTTP to check what the sandbox sends, byte for byte.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "portable_socket.h"
 
 struct RawResponse {
     bool complete = false;  // a status line, headers and the whole body arrived
@@ -37,18 +33,9 @@ struct RawResponse {
     }
 };
 
-inline int ConnectLoopback(std::uint16_t port, int timeoutMs) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+inline sandbox::SocketHandle ConnectLoopback(std::uint16_t port, int timeoutMs) {
+    sandbox::SocketHandle fd = sandbox::ConnectLoopback(port);
+    if (fd != sandbox::kNoSocket) sandbox::SetReceiveTimeout(fd, timeoutMs);
     return fd;
 }
 
@@ -80,7 +67,7 @@ inline RawResponse ParseRawResponse(std::string bytes) {
 }
 
 // Reads until the answer is complete (Content-Length), the peer closes, or the time is up.
-inline RawResponse ReadRawResponse(int fd, int timeoutMs) {
+inline RawResponse ReadRawResponse(sandbox::SocketHandle fd, int timeoutMs) {
     std::string bytes;
     std::size_t wanted = 0;  // total size once the head is known
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -98,9 +85,8 @@ inline RawResponse ReadRawResponse(int fd, int timeoutMs) {
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         deadline - std::chrono::steady_clock::now())
                                         .count());
-        pollfd waiter{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&waiter, 1, left) <= 0) break;
-        ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+        if (left <= 0 || !sandbox::WaitReadable(fd, left)) break;
+        std::ptrdiff_t got = sandbox::ReceiveSome(fd, chunk.data(), chunk.size());
         if (got <= 0) break;
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
@@ -135,11 +121,11 @@ public:
         }
         request += m_keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
         request += body;
-        if (m_fd < 0) m_fd = ConnectLoopback(m_port, m_timeoutMs);
-        if (m_fd < 0) return {};
+        if (m_fd == sandbox::kNoSocket) m_fd = ConnectLoopback(m_port, m_timeoutMs);
+        if (m_fd == sandbox::kNoSocket) return {};
         ++m_requests;
-        if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(request.size())) {
+        if (sandbox::SendSome(m_fd, request.data(), request.size()) !=
+            static_cast<std::ptrdiff_t>(request.size())) {
             CloseConnection();
             return {};
         }
@@ -187,14 +173,14 @@ public:
 
 private:
     void CloseConnection() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
+        sandbox::CloseSocket(m_fd);
+        m_fd = sandbox::kNoSocket;
     }
 
     std::uint16_t m_port;
     int m_timeoutMs;
     bool m_keepAlive = false;
-    int m_fd = -1;
+    sandbox::SocketHandle m_fd = sandbox::kNoSocket;
     int m_requests = 0;
     std::map<std::string, std::string> m_cookies;
 };

@@ -1,13 +1,5 @@
 #include "sandbox_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +15,7 @@
 #include "fault_shaping.h"
 #include "form_data.h"
 #include "http_message.h"
+#include "portable_socket.h"
 
 namespace sandbox {
 namespace {
@@ -30,7 +23,7 @@ namespace {
 constexpr int kIdleTimeoutSeconds = 60;  // an abandoned keep-alive connection ends then
 
 struct Connection {
-    int fd = -1;
+    SocketHandle fd = kNoSocket;
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -67,8 +60,8 @@ struct SandboxServer::Impl {
     ServerOptions options;
     std::vector<std::unique_ptr<SiteSlot>> sites;
     std::vector<std::size_t> routeOrder;  // longest admin path first
-    int listenFd = -1;
-    int wakePipe[2] = {-1, -1};  // written by Stop so the accept loop wakes at once
+    SocketHandle listenFd = kNoSocket;
+    Waker waker;  // woken by Stop so the accept loop ends at once
     std::uint16_t port = 0;
     std::atomic<bool> stopping{false};
     bool started = false;
@@ -95,9 +88,9 @@ struct SandboxServer::Impl {
 
     void AcceptLoop();
     void ServeConnection(Connection& connection);
-    bool Serve(int fd, const HttpRequest& request);  // false: close the connection
-    bool ServeControl(int fd, const HttpRequest& request);
-    bool SendAnswer(int fd, HttpResponse response, bool keepAlive, const Faults* faults);
+    bool Serve(SocketHandle fd, const HttpRequest& request);  // false: close the connection
+    bool ServeControl(SocketHandle fd, const HttpRequest& request);
+    bool SendAnswer(SocketHandle fd, HttpResponse response, bool keepAlive, const Faults* faults);
     const SiteSlot* Route(std::string_view path, std::size_t& index, std::string& page,
                           bool& admin) const;
     std::optional<Faults> TakeFaults(SiteSlot& slot, std::string_view page);
@@ -107,15 +100,11 @@ struct SandboxServer::Impl {
 
 void SandboxServer::Impl::AcceptLoop() {
     while (!stopping) {
-        pollfd waiters[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        int ready = poll(waiters, 2, 1000);
-        if (ready <= 0 || (waiters[0].revents & POLLIN) == 0) continue;
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        timeval idle{kIdleTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
+        if (!WaitReadable(listenFd, 1000, waker.handle())) continue;
+        SocketHandle fd = AcceptConnection(listenFd);
+        if (fd == kNoSocket) continue;
+        SetNoDelay(fd);
+        SetReceiveTimeout(fd, kIdleTimeoutSeconds * 1000);
         std::lock_guard lock(connectionMutex);
         for (auto it = connections.begin(); it != connections.end();) {
             if ((*it)->done) {
@@ -126,7 +115,7 @@ void SandboxServer::Impl::AcceptLoop() {
             }
         }
         if (stopping) {
-            close(fd);
+            CloseSocket(fd);
             break;
         }
         auto connection = std::make_unique<Connection>();
@@ -138,7 +127,7 @@ void SandboxServer::Impl::AcceptLoop() {
 }
 
 void SandboxServer::Impl::ServeConnection(Connection& connection) {
-    int fd = connection.fd;
+    SocketHandle fd = connection.fd;
     RequestReader reader(fd);
     while (!stopping) {
         HttpRequest request;
@@ -155,8 +144,8 @@ void SandboxServer::Impl::ServeConnection(Connection& connection) {
     }
     {
         std::lock_guard lock(connectionMutex);
-        close(fd);
-        connection.fd = -1;
+        CloseSocket(fd);
+        connection.fd = kNoSocket;
     }
     connection.done = true;
 }
@@ -215,7 +204,7 @@ void SandboxServer::Impl::WritePost(const SandboxPost& post, const std::string& 
     std::fflush(postsFile);
 }
 
-bool SandboxServer::Impl::Serve(int fd, const HttpRequest& request) {
+bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
     if (request.path.starts_with("/_sandbox/")) return ServeControl(fd, request);
     std::size_t index = 0;
     std::string page;
@@ -285,7 +274,7 @@ bool SandboxServer::Impl::Serve(int fd, const HttpRequest& request) {
                       faults ? &*faults : nullptr);
 }
 
-bool SandboxServer::Impl::SendAnswer(int fd, HttpResponse response, bool keepAlive,
+bool SandboxServer::Impl::SendAnswer(SocketHandle fd, HttpResponse response, bool keepAlive,
                                      const Faults* faults) {
     std::uint64_t length = response.body.size();
     std::int64_t huge = faults ? faults->hugeBodyBytes : 0;
@@ -318,7 +307,7 @@ bool SandboxServer::Impl::SendAnswer(int fd, HttpResponse response, bool keepAli
     return keepAlive;
 }
 
-bool SandboxServer::Impl::ServeControl(int fd, const HttpRequest& request) {
+bool SandboxServer::Impl::ServeControl(SocketHandle fd, const HttpRequest& request) {
     NameValues query = ParseForm(request.query);
     HttpResponse response;
     response.AddHeader("Content-Type", "application/x-ndjson; charset=UTF-8");
@@ -391,36 +380,21 @@ SandboxServer::~SandboxServer() {
 bool SandboxServer::Start() {
     Impl& impl = *m_impl;
     if (impl.started) return false;
-    impl.listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (impl.listenFd < 0) return false;
-    int one = 1;
-    setsockopt(impl.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(impl.options.port);
-    socklen_t size = sizeof address;
-    if (bind(impl.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(impl.listenFd, 1024) != 0 ||
-        getsockname(impl.listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        close(impl.listenFd);
-        impl.listenFd = -1;
-        return false;
-    }
-    impl.port = ntohs(address.sin_port);
+    impl.listenFd = ListenLoopback(impl.options.port, 1024, impl.port);
+    if (impl.listenFd == kNoSocket) return false;
     if (!impl.options.postsFile.empty()) {
         impl.postsFile = std::fopen(impl.options.postsFile.c_str(), "ab");
         if (impl.postsFile == nullptr) {
-            close(impl.listenFd);
-            impl.listenFd = -1;
+            CloseSocket(impl.listenFd);
+            impl.listenFd = kNoSocket;
             return false;
         }
     }
-    if (pipe2(impl.wakePipe, O_CLOEXEC) != 0) {
+    if (!impl.waker.Open()) {
         if (impl.postsFile != nullptr) std::fclose(impl.postsFile);
         impl.postsFile = nullptr;
-        close(impl.listenFd);
-        impl.listenFd = -1;
+        CloseSocket(impl.listenFd);
+        impl.listenFd = kNoSocket;
         return false;
     }
     impl.started = true;
@@ -433,17 +407,16 @@ void SandboxServer::Stop() {
     if (!impl.started || impl.stopping.exchange(true)) return;
     { std::lock_guard lock(impl.waitMutex); }
     impl.waitCv.notify_all();
-    [[maybe_unused]] ssize_t woken = write(impl.wakePipe[1], "x", 1);
+    impl.waker.Wake();
     impl.acceptThread.join();
-    close(impl.wakePipe[0]);
-    close(impl.wakePipe[1]);
-    close(impl.listenFd);
-    impl.listenFd = -1;
+    impl.waker.Close();
+    CloseSocket(impl.listenFd);
+    impl.listenFd = kNoSocket;
     std::list<std::unique_ptr<Connection>> connections;
     {
         std::lock_guard lock(impl.connectionMutex);
         for (auto& connection : impl.connections) {
-            if (connection->fd >= 0) shutdown(connection->fd, SHUT_RDWR);
+            if (connection->fd != kNoSocket) ShutdownSocket(connection->fd);
         }
         connections.swap(impl.connections);
     }

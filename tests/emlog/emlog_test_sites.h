@@ -16,6 +16,7 @@
 #include "emlog/site_http.h"
 #include "sandbox/sandbox_server.h"
 #include "settings/site_config.h"
+#include "test_env.h"
 
 inline constexpr std::size_t kUtf8Site = 0;
 inline constexpr std::size_t kGbkSite = 1;
@@ -38,7 +39,7 @@ protected:
         m_server = std::make_unique<sandbox::SandboxServer>(options);
         ASSERT_TRUE(m_server->Start());
         m_folder = std::filesystem::temp_directory_path() /
-                   ("qingluan-emlog-" + std::to_string(::getpid()) + "-" +
+                   ("qingluan-emlog-" + std::to_string(test_env::ProcessId()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);

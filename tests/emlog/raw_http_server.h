@@ -4,11 +4,6 @@
 // exact headers seen, keep-alive connections counted, answers that never come, stall
 // midway, or are not HTTP at all.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "sandbox/portable_socket.h"
 
 struct RawRequest {
     std::string method;
@@ -72,18 +69,8 @@ public:
     using Handler = std::function<RawAnswer(const RawRequest&)>;
 
     explicit RawHttpServer(Handler handler) : m_handler(std::move(handler)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 64);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = sandbox::ListenLoopback(0, 64, m_port);
+        m_waker.Open();
         m_acceptor = std::thread([this] { AcceptLoop(); });
     }
 
@@ -94,12 +81,12 @@ public:
             std::lock_guard lock(m_mutex);
             if (m_stopped) return;
             m_stopped = true;
-            for (int fd : m_connections) ::shutdown(fd, SHUT_RDWR);
+            for (sandbox::SocketHandle fd : m_connections) sandbox::ShutdownSocket(fd);
         }
         m_wake.notify_all();
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
+        m_waker.Wake();
         if (m_acceptor.joinable()) m_acceptor.join();
+        sandbox::CloseSocket(m_listener);
         std::vector<std::thread> workers;
         {
             std::lock_guard lock(m_mutex);
@@ -120,21 +107,26 @@ public:
 
 private:
     void AcceptLoop() {
-        for (;;) {
-            const int fd = ::accept(m_listener, nullptr, nullptr);
-            if (fd < 0) return;
+        while (m_listener != sandbox::kNoSocket) {
+            if (!sandbox::WaitReadable(m_listener, 1000, m_waker.handle())) {
+                std::lock_guard lock(m_mutex);
+                if (m_stopped) return;
+                continue;
+            }
+            const sandbox::SocketHandle fd = sandbox::AcceptConnection(m_listener);
             std::lock_guard lock(m_mutex);
             if (m_stopped) {
-                ::close(fd);
+                sandbox::CloseSocket(fd);
                 return;
             }
+            if (fd == sandbox::kNoSocket) continue;
             const int number = ++m_connectionCount;
             m_connections.push_back(fd);
             m_workers.emplace_back([this, fd, number] { Serve(fd, number); });
         }
     }
 
-    void Serve(int fd, int number) {
+    void Serve(sandbox::SocketHandle fd, int number) {
         std::string pending;
         RawRequest request;
         while (ReadRequest(fd, pending, request)) {
@@ -155,11 +147,11 @@ private:
         std::lock_guard lock(m_mutex);
         m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), fd),
                             m_connections.end());
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
+        sandbox::ShutdownSocket(fd);
+        sandbox::CloseSocket(fd);
     }
 
-    static bool ReadRequest(int fd, std::string& pending, RawRequest& request) {
+    static bool ReadRequest(sandbox::SocketHandle fd, std::string& pending, RawRequest& request) {
         std::size_t end;
         while ((end = pending.find("\r\n\r\n")) == std::string::npos)
             if (!ReadMore(fd, pending)) return false;
@@ -179,25 +171,26 @@ private:
         return true;
     }
 
-    static bool ReadMore(int fd, std::string& pending) {
+    static bool ReadMore(sandbox::SocketHandle fd, std::string& pending) {
         char buffer[65536];
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        const std::ptrdiff_t got = sandbox::ReceiveSome(fd, buffer, sizeof buffer);
         if (got <= 0) return false;
         pending.append(buffer, static_cast<std::size_t>(got));
         return true;
     }
 
-    static bool Send(int fd, const std::string& bytes) {
+    static bool Send(sandbox::SocketHandle fd, const std::string& bytes) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const std::ptrdiff_t n =
+                sandbox::SendSome(fd, bytes.data() + sent, bytes.size() - sent);
             if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
         return true;
     }
 
-    static bool Pad(int fd, std::int64_t bytes) {
+    static bool Pad(sandbox::SocketHandle fd, std::int64_t bytes) {
         const std::string chunk(1 << 20, 'x');
         while (bytes > 0) {
             const auto size = static_cast<std::size_t>(
@@ -209,13 +202,14 @@ private:
     }
 
     Handler m_handler;
-    int m_listener = -1;
+    sandbox::SocketHandle m_listener = sandbox::kNoSocket;
+    sandbox::Waker m_waker;  // ends the acceptor's wait when the server stops
     std::uint16_t m_port = 0;
     std::thread m_acceptor;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopped = false;
-    std::vector<int> m_connections;
+    std::vector<sandbox::SocketHandle> m_connections;
     std::vector<std::thread> m_workers;
     std::vector<RawRequest> m_requests;
     std::atomic<int> m_connectionCount{0};

@@ -1,8 +1,11 @@
 #include "sandbox/sandbox_server.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "core/charset.h"
 #include "sandbox/raw_client.h"
 #include "sandbox/sandbox_config.h"
+#include "test_env.h"
 
 namespace {
 
@@ -609,7 +613,8 @@ TEST(SandboxServerStopTest, StopEndsStallsAndOpenConnections) {
             if (answer.bytes.empty()) ++ended;
         });
     }
-    int idle = ConnectLoopback(server.port(), 30000);  // an open connection with no request
+    // An open connection with no request.
+    sandbox::SocketHandle idle = ConnectLoopback(server.port(), 30000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     auto start = std::chrono::steady_clock::now();
     server.Stop();
@@ -617,8 +622,8 @@ TEST(SandboxServerStopTest, StopEndsStallsAndOpenConnections) {
     for (auto& t : clients) t.join();
     EXPECT_EQ(ended, 4);
     char byte;
-    EXPECT_EQ(::recv(idle, &byte, 1, 0), 0);
-    ::close(idle);
+    EXPECT_EQ(sandbox::ReceiveSome(idle, &byte, 1), 0);
+    sandbox::CloseSocket(idle);
 }
 
 TEST(SandboxServerLoadTest, ManyClientsPublishAtOnce) {
@@ -665,8 +670,9 @@ TEST(SandboxServerLoadTest, ManyClientsPublishAtOnce) {
 }
 
 TEST(SandboxServerPostsTest, PostsFileAndEndpointHoldJsonLines) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("sandbox_posts_" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("sandbox_posts_" + std::to_string(test_env::ProcessId()));
+    std::filesystem::remove_all(dir);  // process ids come round again, under Wine often
     std::filesystem::create_directories(dir);
     sandbox::ServerOptions options;
     options.sites.resize(1);
@@ -696,6 +702,7 @@ TEST(SandboxServerPostsTest, PostsFileAndEndpointHoldJsonLines) {
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line.rfind("{\"site\":\"b\",\"id\":1,\"title\":\"标题", 0), 0u);
     EXPECT_FALSE(std::getline(in, line));
+    in.close();  // Windows removes no file that is open
     std::filesystem::remove_all(dir);
 }
 
@@ -719,6 +726,9 @@ TEST(SandboxConfigTest, SiteLines) {
 }
 
 TEST(SandboxProgramTest, ServesConfiguredSitesUntilTerminated) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the sandbox program stops on SIGTERM; Windows has no such signal";
+#else
     auto dir =
         std::filesystem::temp_directory_path() / ("sandbox_program_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -756,6 +766,7 @@ TEST(SandboxProgramTest, ServesConfiguredSitesUntilTerminated) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ::close(out[0]);
     std::filesystem::remove_all(dir);
+#endif
 }
 
 }  // namespace

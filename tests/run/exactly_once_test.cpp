@@ -185,8 +185,10 @@ TEST_F(ExactlyOnce, CrashBetweenConfirmationAndDeletion) {
 // sent) or while being read (not sent now). Replaced after a crash: kept and posted anew.
 TEST_F(ExactlyOnce, ChangedFilesAreNeitherDeletedNorSentHalfRead) {
     MakeSites({{.articles = 2, .deletePosted = true}});
-    const auto first = Folder(0) / (ArticleTitle(0, 1) + ".txt");
-    const auto second = Folder(0) / (ArticleTitle(0, 2) + ".txt");
+    const auto first = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt");
+    const auto second = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 2) + ".txt");
+    auto seen = first;
+    seen += ".seen";
     SiteOps ops = DefaultSiteOps();
     ops.publish = [&, real = ops.publish](SiteConfig& site, const std::string& title,
                                           const std::string& body) {
@@ -196,8 +198,8 @@ TEST_F(ExactlyOnce, ChangedFilesAreNeitherDeletedNorSentHalfRead) {
     ops.compose = [&, real = ops.compose](std::string_view path, SiteConfig& site) {
         auto article = real(path, site);
         if (article && Utf8(article->title) == ArticleTitle(0, 2) &&
-            !std::filesystem::exists(first.string() + ".seen")) {
-            std::ofstream(first.string() + ".seen") << "";
+            !std::filesystem::exists(seen)) {
+            std::ofstream(seen) << "";
             std::ofstream(second, std::ios::app) << "still writing";
         }
         return article;
@@ -214,6 +216,10 @@ TEST_F(ExactlyOnce, ChangedFilesAreNeitherDeletedNorSentHalfRead) {
 // Links: one to a file inside the folder is posted and removed, its target kept; one to
 // a file outside (the settings file, a key) is never read, and stays.
 TEST_F(ExactlyOnce, LinksOutsideTheFolderAreSkipped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's std::filesystem makes no symbolic links, and Windows lets only "
+                    "administrators make them";
+#endif
     MakeSites({{.articles = 0, .deletePosted = true}});
     const auto folder = Folder(0);
     std::filesystem::create_directories(folder / "sub");
@@ -221,7 +227,8 @@ TEST_F(ExactlyOnce, LinksOutsideTheFolderAreSkipped) {
     std::ofstream(m_folder / "secret.dat") << "password=hunter2";
     std::filesystem::create_directories(m_folder / "elsewhere");
     std::ofstream(m_folder / "elsewhere" / "far.txt") << "far away";
-    std::filesystem::create_symlink(folder / "sub" / "inside.dat", folder / ("链接里.txt"));
+    std::filesystem::create_symlink(folder / "sub" / "inside.dat",
+                                    folder / test_env::Utf8Path("链接里.txt"));
     std::filesystem::create_symlink("sub/inside.dat", folder / "relative.txt");
     std::filesystem::create_symlink(m_folder / "secret.dat", folder / "secret.txt");
     std::filesystem::create_symlink("../secret.dat", folder / "dotdot.txt");
@@ -232,7 +239,7 @@ TEST_F(ExactlyOnce, LinksOutsideTheFolderAreSkipped) {
     EXPECT_EQ(Rows("跳过指向文章目录之外的链接："), 3);
     for (const auto& post : Server().Posts(0))
         EXPECT_EQ(post.content.find("hunter2"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / ("链接里.txt")));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / test_env::Utf8Path("链接里.txt")));
     EXPECT_FALSE(std::filesystem::is_symlink(folder / "relative.txt"));
     EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "inside.dat"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "secret.txt"));
@@ -268,18 +275,19 @@ TEST_F(ExactlyOnce, SecondRunOnTheSameSettingsFileIsRefused) {
 TEST_F(ExactlyOnce, UnusableJournalRefusesTheRun) {
     struct Case {
         const char* name;
-        std::function<void(const std::string&)> make;
+        std::function<void(const std::filesystem::path&)> make;
     };
     const std::vector<Case> cases = {
         {"damaged",
-         [](const std::string& p) {
+         [](const std::filesystem::path& p) {
              std::ofstream(p, std::ios::binary) << std::string(5000, '\x5a');
          }},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
+        {"a folder",
+         [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }},
     };
     for (const Case& c : cases) {
         MakeSites({{.articles = 1, .deletePosted = true}});
-        c.make(platform::NativePath(JournalPath()).string());
+        c.make(platform::NativePath(JournalPath()));
         RunOnce(false);
         ASSERT_EQ(host->refusals.size(), 1u) << c.name;
         EXPECT_EQ(host->refusals[0].rfind("发布记录无法使用，本次更新不启动：", 0), 0u)

@@ -93,10 +93,14 @@ TEST_F(PublishJournalTest, NewJournalIsOwnerOnlyAndInWalMode) {
     ASSERT_TRUE(journal.Open(path, error)) << error;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
+#ifndef _WIN32  // Windows files have no permission bits: the user's folder keeps them private
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
     journal.Begin({"d", "u"}, File("a.txt"), "t", "2026-01-02 03:04:05");
     ASSERT_EQ(::stat((path + "-wal").c_str(), &st), 0);
+#ifndef _WIN32
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 // A file that is not a journal of ours is refused with a reason and left as it is.
@@ -158,17 +162,26 @@ TEST_F(PublishJournalTest, RefusesDamagedOrForeignFilesAndKeepsThem) {
 }
 
 TEST_F(PublishJournalTest, ReadOnlyFileIsRefused) {
+#ifndef _WIN32
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+#endif
     {
         PublishJournal journal;
         std::string error;
         ASSERT_TRUE(journal.Open(path, error));
     }
     ::chmod(path.c_str(), 0400);
+#ifdef _WIN32
+    if (std::ofstream(path, std::ios::binary | std::ios::app)) {
+        ::chmod(path.c_str(), 0600);
+        GTEST_SKIP() << "Wine run by root writes read-only files, as root does on Linux";
+    }
+#endif
     PublishJournal journal;
     std::string error;
     EXPECT_FALSE(journal.Open(path, error));
     EXPECT_FALSE(error.empty());
+    ::chmod(path.c_str(), 0600);  // Windows deletes no read-only file
 }
 
 }  // namespace

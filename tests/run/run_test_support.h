@@ -26,6 +26,7 @@
 #include "run/shutdown_countdown.h"
 #include "sandbox/sandbox_server.h"
 #include "settings/site_config.h"
+#include "test_env.h"
 
 inline std::string Gbk(const std::string& utf8) {
     return charset::Utf8ToGbk(utf8);
@@ -36,7 +37,7 @@ inline std::string Utf8(const std::string& gbk) {
 
 // Nothing in these tests may switch the machine off, whatever a test does.
 inline const bool kNoShutdownGuard = [] {
-    ::setenv("QINGLUAN_NO_SHUTDOWN", "1", 1);
+    test_env::SetVariable("QINGLUAN_NO_SHUTDOWN", "1");
     platform::SetShutdownActionForTesting([] { return false; });
     return true;
 }();
@@ -239,7 +240,7 @@ protected:
     // One GBK article file "<title>.txt" in the site's folder.
     void WriteArticle(std::size_t site, const std::string& title) {
         const auto folder = m_folder / ("articles" + std::to_string(site + 1));
-        std::ofstream out(folder / (title + ".txt"), std::ios::binary);
+        std::ofstream out(folder / test_env::Utf8Path(title + ".txt"), std::ios::binary);
         out << Gbk("这是《" + title + "》的正文。\r\n第二段落，讲一些生活和技术的事情。\r\n");
     }
 

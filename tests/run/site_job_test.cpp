@@ -37,7 +37,8 @@ TEST_F(SiteJob, DeletesPostedFilesAndKeepsTheFailedOne) {
         RunOnce(false);
         EXPECT_EQ(Server().Posts(0).size(), 4u);
         EXPECT_EQ(FilesLeft(0), 1u);
-        EXPECT_TRUE(std::filesystem::exists(m_folder / "articles1" / "坏文章.txt"));
+        EXPECT_TRUE(
+            std::filesystem::exists(m_folder / "articles1" / test_env::Utf8Path("坏文章.txt")));
         EXPECT_EQ(badAttempts, retry ? 3 : 1);
         const auto rows = host->MessagesOf(SiteText(0));
         EXPECT_NE(std::find(rows.begin(), rows.end(), "更新失败：坏文章"), rows.end());
@@ -193,7 +194,7 @@ TEST_F(SiteJob, StopOfOneSiteWhileItWaits) {
 // A site whose articles give no text: each is logged and skipped, nothing is posted.
 TEST_F(SiteJob, EmptyArticleIsSkipped) {
     MakeSites({{.articles = 1}});
-    std::ofstream(m_folder / "articles1" / "空白.txt", std::ios::binary) << "";
+    std::ofstream(m_folder / "articles1" / test_env::Utf8Path("空白.txt"), std::ios::binary) << "";
     RunOnce(true);
     EXPECT_EQ(Server().Posts(0).size(), 1u);
     const auto rows = host->MessagesOf(SiteText(0));

@@ -1,9 +1,13 @@
 #include "settings/config_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "core/platform/windows_api.h"
+#else
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <random>
 #include <vector>
@@ -96,6 +100,7 @@ struct FlatBuffer {
 class ConfigStoreTest : public ::testing::Test {
 protected:
     void Bind(const std::string& content) {
+        m_store.Close();  // on Windows its lock keeps every other writer out
         WriteFile(m_file, content);
         ASSERT_TRUE(m_store.Bind(m_file));
     }
@@ -337,7 +342,8 @@ TEST_F(ConfigStoreTest, SideFiles) {
     const std::string bytes("\0\x01\xff\r\n", 5);
     EXPECT_TRUE(m_store.WriteBytes(key, bytes));
     const std::string path = m_folder / charset::GbkToUtf8(G("inibin/站点序号_1-分类数据.ibn"));
-    EXPECT_EQ(m_store.SideFilePath(G("站点序号_1"), key), G(path.c_str()));
+    EXPECT_EQ(m_store.SideFilePath(G("站点序号_1"), key),
+              test_env::NativeSeparators(G(path.c_str())));
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_EQ(m_store.ReadBytes(key, "dflt"), bytes);
     EXPECT_EQ(m_store.Content(), "");  // never a key line
@@ -346,11 +352,22 @@ TEST_F(ConfigStoreTest, SideFiles) {
     EXPECT_FALSE(m_store.WriteBytes("../../x", "y"));  // stays inside inibin
 }
 
-// Publishing replaces the file, so each publish gives it a new inode.
-ino_t InodeOf(const std::string& path) {
+// Publishing replaces the file, so each publish gives it a new inode (on Windows, a new
+// file index; stat leaves st_ino 0 there).
+std::uint64_t InodeOf(const std::string& path) {
+#ifdef _WIN32
+    const HANDLE file =
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+#else
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_ino;
+#endif
 }
 
 TEST_F(ConfigStoreTest, BatchPublishesOnceAtItsEnd) {
@@ -377,6 +394,7 @@ TEST_F(ConfigStoreTest, BatchPublishesOnceAtItsEnd) {
 // owner's only, and one unpacked or copied open to all is narrowed when the store binds
 // it and before each publish, each such file reported once.
 TEST_F(ConfigStoreTest, FilesHoldingPasswordsAreTheOwnersOnly) {
+    if (!test_env::kFileModes) GTEST_SKIP() << "Windows files have no permission bits";
     std::vector<std::string> tightened;
     ConfigStore::SetTightenedNotice([&](const std::string& path) { tightened.push_back(path); });
     auto Mode = [](const std::string& path) {
@@ -424,6 +442,10 @@ TEST_F(ConfigStoreTest, FilesHoldingPasswordsAreTheOwnersOnly) {
 }
 
 TEST_F(ConfigStoreTest, LinkedFileStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's std::filesystem makes no symbolic links, and Windows lets only "
+                    "administrators make them";
+#endif
     const std::string real = m_folder / "real.ini";
     WriteFile(real, "[S]\r\nk=1");
     std::filesystem::create_symlink(real, m_file);
@@ -433,12 +455,31 @@ TEST_F(ConfigStoreTest, LinkedFileStaysALink) {
     EXPECT_EQ(ReadFile(real), "[S]\r\nk=2");
 }
 
-// While alive, no file can be opened: the temporary file of a publish cannot be made.
-// Root ignores permissions and the temporary name is new each time, so the descriptor
-// limit is what stops it.
-class NoMoreFiles {
+// While alive, a publish of the file fails.
+#ifdef _WIN32
+// Another program holds the file open without sharing its deletion (an editor, a virus
+// scanner): nothing can be renamed over it.
+class PublishFault {
 public:
-    NoMoreFiles() {
+    explicit PublishFault(const std::string& file)
+        : m_handle(::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr)) {
+        EXPECT_NE(m_handle, INVALID_HANDLE_VALUE);
+    }
+    ~PublishFault() { ::CloseHandle(m_handle); }
+    PublishFault(const PublishFault&) = delete;
+    PublishFault& operator=(const PublishFault&) = delete;
+
+private:
+    HANDLE m_handle;
+};
+#else
+// No file can be opened: the temporary file of a publish cannot be made. Root ignores
+// permissions and the temporary name is new each time, so the descriptor limit is what
+// stops it.
+class PublishFault {
+public:
+    explicit PublishFault(const std::string&) {
         getrlimit(RLIMIT_NOFILE, &m_saved);
         const int next = dup(0);
         close(next);
@@ -446,13 +487,14 @@ public:
         limit.rlim_cur = static_cast<rlim_t>(next);
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    ~NoMoreFiles() { setrlimit(RLIMIT_NOFILE, &m_saved); }
-    NoMoreFiles(const NoMoreFiles&) = delete;
-    NoMoreFiles& operator=(const NoMoreFiles&) = delete;
+    ~PublishFault() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    PublishFault(const PublishFault&) = delete;
+    PublishFault& operator=(const PublishFault&) = delete;
 
 private:
     rlimit m_saved{};
 };
+#endif
 
 TEST_F(ConfigStoreTest, FailedPublishKeepsTheOldFile) {
     Bind("[S]\r\nk=old");
@@ -460,7 +502,7 @@ TEST_F(ConfigStoreTest, FailedPublishKeepsTheOldFile) {
     m_store.SetWarningHandler(
         [&](const std::string& message, const std::string&) { warnings.push_back(message); });
     {
-        NoMoreFiles fault;
+        PublishFault fault(m_file);
         EXPECT_FALSE(m_store.WriteValue("S", "k", "new"));
     }
     EXPECT_EQ(ReadFile(m_file), "[S]\r\nk=old");
@@ -469,7 +511,7 @@ TEST_F(ConfigStoreTest, FailedPublishKeepsTheOldFile) {
     {
         ConfigStore::Batch batch(m_store);
         m_store.WriteValue("S", "j", "1");
-        NoMoreFiles fault;
+        PublishFault fault(m_file);
         EXPECT_FALSE(batch.End());
     }
     EXPECT_EQ(ReadFile(m_file), "[S]\r\nk=old");

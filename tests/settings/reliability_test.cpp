@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "core/platform/windows_api.h"
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "settings/settings_file.h"
 #include "settings/site_records.h"
@@ -31,8 +37,45 @@ std::string SaveOver(const std::string& file, const std::string& old, const Site
     return ReadFile(file);
 }
 
+#ifdef _WIN32
+// Windows cannot fork: the saver is this test program started again with the file in
+// kSaveLoopVariable, running this test, which then saves until it is killed.
+constexpr const char* kSaveLoopVariable = "QINGLUAN_TEST_SAVE_LOOP";
+
+struct Saver {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+};
+
+Saver StartSaver(const std::string& file) {
+    wchar_t program[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command =
+        L"\"" + std::wstring(program) +
+        L"\" --gtest_filter=SettingsReliability.KilledGlobalSaveLeavesOldOrNewBytes";
+    test_env::SetVariable(kSaveLoopVariable, file);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    Saver saver;
+    saver.started =
+        ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                         nullptr, nullptr, &startup, &saver.process) != 0;
+    test_env::UnsetVariable(kSaveLoopVariable);
+    return saver;
+}
+#endif
+
 // A global save killed at random moments leaves exactly the old or the new bytes.
 TEST(SettingsReliability, KilledGlobalSaveLeavesOldOrNewBytes) {
+#ifdef _WIN32
+    if (const char* target = std::getenv(kSaveLoopVariable)) {
+        const SiteList next = Sites("new");
+        ConfigStore store;
+        store.Bind(target);
+        WriteFile(std::string(target) + ".started", "");
+        for (;;) SaveAllSettings(store, BasicSettings{}, next, 0);
+    }
+#endif
     TempFolder folder;
     const std::string file = folder / "s.ini";
     const std::string old = SaveOver(file, "", Sites("old"));
@@ -49,6 +92,23 @@ TEST(SettingsReliability, KilledGlobalSaveLeavesOldOrNewBytes) {
     int sawOld = 0, sawNew = 0;
     for (int round = 0; round < kRounds; ++round) {
         WriteFile(file, old);
+#ifdef _WIN32
+        // A process starts slowly on Windows: the kill is timed from the saver's first
+        // words, a marker file written just before it starts saving.
+        const std::string started = file + ".started";
+        std::filesystem::remove(started);
+        Saver saver = StartSaver(file);
+        ASSERT_TRUE(saver.started);
+        for (int wait = 0; wait < 2000 && !std::filesystem::exists(started); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double at = 0.4 + 1.2 * std::uniform_real_distribution<double>()(random);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<std::int64_t>(static_cast<double>(saveUs) * at)));
+        ::TerminateProcess(saver.process.hProcess, 9);
+        ::WaitForSingleObject(saver.process.hProcess, INFINITE);
+        ::CloseHandle(saver.process.hThread);
+        ::CloseHandle(saver.process.hProcess);
+#else
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -63,6 +123,7 @@ TEST(SettingsReliability, KilledGlobalSaveLeavesOldOrNewBytes) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+#endif
         const std::string now = ReadFile(file);
         ASSERT_TRUE(now == old || now == fresh)
             << "round " << round << ": torn file of " << now.size() << " bytes";

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/charset.h"
+#include "test_env.h"
 
 // A fresh folder per test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qingluan-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
+    TempFolder() { m_path = test_env::MakeTempFolder(); }
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
@@ -34,14 +30,15 @@ inline std::string G(const char* utf8) {
     return charset::Utf8ToGbk(utf8);
 }
 
+// Paths in UTF-8, as the tests spell them.
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(test_env::Utf8Path(path), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(test_env::Utf8Path(path), std::ios::binary | std::ios::trunc);
     out << bytes;
 }

@@ -102,13 +102,17 @@ TEST_F(SiteFileTest, ExportIntoAnExistingFileKeepsItsOtherSections) {
                              "[批处理工具]\r\n编辑框父类ID=12"})
         EXPECT_NE(after.find(G(kept)), std::string::npos) << kept;
     EXPECT_EQ(after.find(G("域名=old1")), std::string::npos);
-    EXPECT_EQ(Mode(file), 0600u);  // it holds the passwords now: the owner's alone
+    // It holds the passwords now: the owner's alone.
+    if (test_env::kFileModes) {
+        EXPECT_EQ(Mode(file), 0600u);
+    }
 
     // 站点数 limits the import: the stale third section is not read back
     EXPECT_EQ(Import(file).added, 1);
 }
 
 TEST_F(SiteFileTest, ANewExportFileIsTheOwnersOnly) {
+    if (!test_env::kFileModes) GTEST_SKIP() << "Windows files have no permission bits";
     const mode_t old = ::umask(022);
     const auto outcome = ExportSiteFile(file, {Sample("a.example", "admin", true)}, 0, view);
     ::umask(old);

@@ -14,6 +14,7 @@ namespace {
 class SiteRecordsTest : public ::testing::Test {
 protected:
     void Bind(const std::string& utf8Content) {
+        m_store.Close();  // on Windows its lock keeps every other writer out
         WriteFile(m_file, G(utf8Content.c_str()));
         ASSERT_TRUE(m_store.Bind(m_file));
     }
@@ -192,9 +193,9 @@ TEST_F(SiteRecordsTest, SaveSiteEnabledWritesTheRowsSection) {
 TEST_F(SiteRecordsTest, SettingsFileBesideTheData) {
     EXPECT_EQ(ProgramTitle(), G("岚舟·青鸾助手"));
     platform::SetDataFolder(m_folder.path());
-    EXPECT_EQ(SettingsFilePath(), m_folder.path() + "/" + G("岚舟·青鸾助手.ini"));
+    EXPECT_EQ(SettingsFilePath(), test_env::NativeSeparators(m_folder / G("岚舟·青鸾助手.ini")));
     EXPECT_TRUE(OpenSettings(ProgramTitle()));
-    EXPECT_TRUE(std::filesystem::exists(m_folder / "岚舟·青鸾助手.ini"));
+    EXPECT_TRUE(std::filesystem::exists(test_env::Utf8Path(m_folder / "岚舟·青鸾助手.ini")));
     SettingsStore().Close();
 }
 

@@ -110,6 +110,11 @@ TEST(StoreUnderEvents, ForeignLineEndsLoadAndSurviveASave) {
 // localedef the test has nothing to show and is skipped.
 TEST(StoreUnderEvents, NumbersIgnoreTheProcessLocale) {
     TempFolder folder;
+#ifdef _WIN32
+    // Windows has its locales built in.
+    if (!std::setlocale(LC_ALL, "German_Germany.1252"))
+        GTEST_SKIP() << "the German locale did not load";
+#else
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + folder.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not build de_DE";
@@ -118,6 +123,7 @@ TEST(StoreUnderEvents, NumbersIgnoreTheProcessLocale) {
         ::unsetenv("LOCPATH");
         GTEST_SKIP() << "the de_DE locale did not load";
     }
+#endif
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     EXPECT_STREQ(probe, "0,5");  // the locale is really in force
@@ -133,7 +139,9 @@ TEST(StoreUnderEvents, NumbersIgnoreTheProcessLocale) {
         EXPECT_NE(store.Content().find("n=1.25"), std::string::npos);
     }
     std::setlocale(LC_ALL, "C");
+#ifndef _WIN32
     ::unsetenv("LOCPATH");
+#endif
 }
 
 // A drop-down that loses its selection when its items are replaced, as a real one does.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +9,7 @@
 
 #include "core/charset.h"
 #include "settings/form_control.h"
+#include "test_env.h"
 #include "tools/tool_window_view.h"
 
 inline std::string G(const char* utf8) {
@@ -108,10 +107,7 @@ private:
 // A fresh folder per test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qingluan-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
+    TempFolder() { m_path = test_env::MakeTempFolder(); }
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
