@@ -4,7 +4,7 @@
 #include <array>
 
 #include "article/html_entities.h"
-#include "article/regex_wrapper.h"
+#include "article/regex_pool.h"
 #include "core/charset.h"
 #include "core/gbk_text.h"
 
@@ -60,17 +60,17 @@ std::string ShieldComparisons(std::string text) {
     return text;
 }
 
-// The expressions are compiled once per thread: site jobs build excerpts on their own
-// threads at the same time.
-const RegexWrapper& Tags() {
-    thread_local const RegexWrapper regex("<[\\s\\S]+?>");
-    return regex;
+// Site jobs build excerpts on their own threads at the same time: each call borrows a
+// compiled copy.
+const RegexPool& Tags() {
+    static const RegexPool pool("<[\\s\\S]+?>");
+    return pool;
 }
 
-const RegexWrapper& Links() {
+const RegexPool& Links() {
     // [a-zA-z] as it always was: the range also takes the six signs between Z and a.
-    thread_local const RegexWrapper regex("([a-zA-z]+://|www.)[^\\u4e00-\\u9fa5\\s'<>\"]+");
-    return regex;
+    static const RegexPool pool("([a-zA-z]+://|www.)[^\\u4e00-\\u9fa5\\s'<>\"]+");
+    return pool;
 }
 
 // Deletes what "\s|　" matches: ASCII white space (space, tab, LF, VT, FF, CR) and the
@@ -110,8 +110,8 @@ std::string WithoutBlanks(std::string_view text) {
 std::string PlainText(std::string_view body) {
     std::string text = BreakBeforeBlocks(std::string(gbk::UntilZero(body)));
     text = ShieldComparisons(std::move(text));
-    text = Tags().Replace(text, "");
+    text = Tags().Borrow()->Replace(text, "");
     text = DecodeHtmlEntities(text);
-    text = Links().Replace(text, "");
+    text = Links().Borrow()->Replace(text, "");
     return WithoutBlanks(text);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "article/plain_text.h"
@@ -80,6 +82,27 @@ TEST(PlainText, BinaryAndLongInputGiveAResult) {
     EXPECT_EQ(PlainText(unterminated).size(), unterminated.size());
     EXPECT_EQ(PlainText(std::string_view("ab\0<p>cd", 8)),
               "ab");  // texts end at their first zero byte
+}
+
+// Every site's job builds excerpts on a thread of its own, and threads end after each run:
+// on Windows the first version kept its compiled expressions per thread and crashed as a
+// thread ended. Many short threads at once, each result as on the main thread.
+TEST(PlainText, ShortLivedThreadsAtOnceGiveTheSameText) {
+    const std::string body =
+        G("<p>春天的<b>公园</b></p>\r\n访问 http://a.example/x 或 www.b.example 看看");
+    const std::string expected = PlainText(body);
+    ASSERT_EQ(U(expected), "春天的公园访问或看看");
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&] {
+                for (int n = 0; n < 5; ++n)
+                    if (PlainText(body) != expected) ++wrong;
+            });
+        for (auto& thread : threads) thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PrepareTagList, SplitsAtEveryCrLf) {
