@@ -96,8 +96,10 @@ private slots:
         QCOMPARE(Cell(window, rows - 1, 2), U("消息 %1").arg(rows - 1));
 
         QTableView* view = View(window);
+        // The view lays its rows out at a later event (on Windows after this test's own
+        // event processing): wait for the range before comparing the position with it.
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
         QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
-        QVERIFY(view->verticalScrollBar()->maximum() > 0);
         const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
         QVERIFY(view->viewport()->rect().contains(last));
 

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app_test_support.h"
@@ -23,10 +24,21 @@ int main(int argc, char** argv) {
             if (std::strcmp(test->metaObject()->className(), args[1]) == 0) only = args[1];
         if (only) args.erase(args.begin() + 1);
     }
+    // QINGLUAN_TEST_LOG_DIR: each class's results in <dir>/<class>.txt. Under Wine, Qt Test
+    // sends what it would print to the debugger's channel, where nobody reads it.
+    const QByteArray logDir = qgetenv("QINGLUAN_TEST_LOG_DIR");
     int failures = 0;
     for (const auto& test : tests) {
-        if (only && std::strcmp(test->metaObject()->className(), only) != 0) continue;
-        failures += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
+        const char* name = test->metaObject()->className();
+        if (only && std::strcmp(name, only) != 0) continue;
+        std::vector<char*> classArgs = args;
+        std::string output;
+        if (!logDir.isEmpty()) {
+            output = logDir.toStdString() + "/" + name + ".txt,txt";
+            classArgs.push_back(const_cast<char*>("-o"));
+            classArgs.push_back(output.data());
+        }
+        failures += QTest::qExec(test.get(), static_cast<int>(classArgs.size()), classArgs.data());
     }
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -54,6 +54,15 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
+// The window program of this build, beside the test programs' folder.
+QString ProgramPath() {
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + U("/../src/app/qingluan.exe");
+#else
+    return QCoreApplication::applicationDirPath() + U("/../src/app/qingluan");
+#endif
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -567,13 +576,14 @@ private slots:
     // The program's --version, the caption and the banner give the one project version; a
     // number typed into any of them would drift at the next release.
     void programVersionIsTheCaptions() {
-        const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan");
+        const QString program = ProgramPath();
         if (!QFile::exists(program)) QSKIP("the qingluan program is not built");
         QProcess process;
         process.start(program, {U("--version")});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+        // A text line: CR LF on Windows.
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r')),
                  U("qingluan " QINGLUAN_VERSION "\n"));
         Harness h;
         QCOMPARE(h.window->windowTitle(), U("岚舟·青鸾助手 v" QINGLUAN_VERSION));
@@ -586,11 +596,7 @@ private slots:
     // The program itself: a termination signal closes it as a yes to the close query; on
     // Windows the request to close its windows that log-off and `taskkill` send.
     void terminationSignalSavesAndEnds() {
-#ifdef Q_OS_WIN
-        const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan.exe");
-#else
-        const QString program = QCoreApplication::applicationDirPath() + U("/../src/app/qingluan");
-#endif
+        const QString program = ProgramPath();
         if (!QFile::exists(program)) QSKIP("the qingluan program is not built");
         QTemporaryDir dir;
         const QString ini = dir.filePath(U("岚舟·青鸾助手.ini"));

@@ -16,6 +16,7 @@
 #include "app_test_support.h"
 #include "settings/config_store.h"
 #include "tools/random_text_generator.h"
+#include "tools/simplified_traditional.h"
 
 namespace {
 
@@ -113,8 +114,13 @@ private slots:
         Edit("编辑框字数2")->setText(QStringLiteral("40"));
         QTest::mouseClick(Button("选择框转为繁体"), Qt::LeftButton);
         QTest::mouseClick(Button("按钮生成汉字"), Qt::LeftButton);
-        QVERIFY(Result()->toPlainText().contains(U("這")));
-        QVERIFY(!Result()->toPlainText().contains(U("这")));
+        // On Windows the mapping is the system's; Wine's maps nothing, so there only the
+        // copy is tried.
+        const bool systemMaps = SimplifiedToTraditional(G(U("这"))) != G(U("这"));
+        if (systemMaps) {
+            QVERIFY(Result()->toPlainText().contains(U("這")));
+            QVERIFY(!Result()->toPlainText().contains(U("这")));
+        }
         QTest::mouseClick(Button("按钮复制结果"), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), Result()->toPlainText());
     }

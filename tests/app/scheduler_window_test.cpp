@@ -65,7 +65,11 @@ struct Fixture {
 clock_::WallTime Today(int hour, int minute, int second, int ms = 0) {
     const auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
     localtime_r(&t, &tm);
+#endif
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;

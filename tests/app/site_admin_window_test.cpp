@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -228,8 +229,9 @@ private slots:
             h.Click("按钮导出");
             QTRY_VERIFY_WITH_TIMEOUT(!answers.message.isEmpty(), 30000);
             QCOMPARE(answers.dialogTitle, U("将站点配置文件导出"));
-            QCOMPARE(answers.message,
-                     U("导出站点配置成功：") + file + U("\r\n\r\n下次你可以重新导入进来！"));
+            // The path as the system writes it (backslashes on Windows).
+            QCOMPARE(answers.message, U("导出站点配置成功：") + QDir::toNativeSeparators(file) +
+                                          U("\r\n\r\n下次你可以重新导入进来！"));
 #ifndef Q_OS_WIN
             // It holds passwords: readable by its owner only.
             QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
