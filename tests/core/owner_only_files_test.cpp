@@ -14,6 +14,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
+#include "test_env.h"
 
 namespace {
 
@@ -95,7 +96,15 @@ TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
     const std::string name = "settings.ini";
     EXPECT_EQ(platform::DefaultDataFolderFor(m_dir.string(), name), m_dir.string());
 #ifdef _WIN32
-    GTEST_SKIP() << "XDG_DATA_HOME and HOME are where Linux keeps a user's data";
+    // Installed where the user cannot write (here, a folder that is not there): the
+    // roaming AppData.
+    const std::string installed = Path("no-such-program-folder");
+    const char* savedAppData = std::getenv("APPDATA");
+    const std::string keep = savedAppData ? savedAppData : "";
+    test_env::SetVariable("APPDATA", Path("roaming"));
+    EXPECT_EQ(platform::DefaultDataFolderFor(installed, name), Path("roaming") + "\\qingluan");
+    EXPECT_TRUE(fs::is_directory(m_dir / "roaming" / "qingluan"));
+    test_env::SetVariable("APPDATA", keep);
 #else
     const std::string installed = Path("no-such-program-folder");
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
