@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "article/html_entities.h"
 #include "article/regex_wrapper.h"
@@ -60,18 +63,40 @@ std::string ShieldComparisons(std::string text) {
     return text;
 }
 
-// The expressions are compiled once per thread: site jobs build excerpts on their own
-// threads at the same time.
-const RegexWrapper& Tags() {
-    thread_local const RegexWrapper regex("<[\\s\\S]+?>");
-    return regex;
-}
-
-const RegexWrapper& Links() {
+// The compiled expressions. Site jobs build excerpts on threads of their own at the same
+// time and one wrapper serves one thread at a time, so each call borrows a pair from a
+// pool. Not thread_local: MinGW's emulated thread-local storage frees an object's memory
+// at thread exit before its destructor runs, which crashed Windows site jobs as they ended.
+struct Expressions {
+    RegexWrapper tags{"<[\\s\\S]+?>"};
     // [a-zA-z] as it always was: the range also takes the six signs between Z and a.
-    thread_local const RegexWrapper regex("([a-zA-z]+://|www.)[^\\u4e00-\\u9fa5\\s'<>\"]+");
-    return regex;
-}
+    RegexWrapper links{"([a-zA-z]+://|www.)[^\\u4e00-\\u9fa5\\s'<>\"]+"};
+};
+
+class BorrowedExpressions {
+public:
+    BorrowedExpressions() {
+        std::lock_guard lock(s_mutex);
+        if (s_pool.empty()) {
+            m_expressions = std::make_unique<Expressions>();
+        } else {
+            m_expressions = std::move(s_pool.back());
+            s_pool.pop_back();
+        }
+    }
+    ~BorrowedExpressions() {
+        std::lock_guard lock(s_mutex);
+        s_pool.push_back(std::move(m_expressions));
+    }
+    BorrowedExpressions(const BorrowedExpressions&) = delete;
+    BorrowedExpressions& operator=(const BorrowedExpressions&) = delete;
+    Expressions* operator->() const { return m_expressions.get(); }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::unique_ptr<Expressions>> s_pool;
+    std::unique_ptr<Expressions> m_expressions;
+};
 
 // Deletes what "\s|　" matches: ASCII white space (space, tab, LF, VT, FF, CR) and the
 // full-width space A1 A1. Done by hand because the alternation defeats the regex engine's
@@ -110,8 +135,9 @@ std::string WithoutBlanks(std::string_view text) {
 std::string PlainText(std::string_view body) {
     std::string text = BreakBeforeBlocks(std::string(gbk::UntilZero(body)));
     text = ShieldComparisons(std::move(text));
-    text = Tags().Replace(text, "");
+    const BorrowedExpressions expressions;
+    text = expressions->tags.Replace(text, "");
     text = DecodeHtmlEntities(text);
-    text = Links().Replace(text, "");
+    text = expressions->links.Replace(text, "");
     return WithoutBlanks(text);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "article/plain_text.h"
@@ -80,6 +82,23 @@ TEST(PlainText, BinaryAndLongInputGiveAResult) {
     EXPECT_EQ(PlainText(unterminated).size(), unterminated.size());
     EXPECT_EQ(PlainText(std::string_view("ab\0<p>cd", 8)),
               "ab");  // texts end at their first zero byte
+}
+
+// Site jobs build excerpts on threads of their own that end with their site; many such
+// threads, each ending once done, all get the right text and leave the program whole.
+TEST(PlainText, ThreadsThatEndOneAfterAnother) {
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&] {
+                if (PlainText(G("<p>春天 的<b>公园</b></p> www.example.com")) != G("春天的公园"))
+                    ++wrong;
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PrepareTagList, SplitsAtEveryCrLf) {
