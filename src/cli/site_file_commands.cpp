@@ -46,9 +46,12 @@ void PrintGbkError(const std::string& gbk) {
 // A path argument as the GBK path a file dialog would give: absolute, so the saved
 // 导入路径 and the side files' inibin folder do not depend on the working folder.
 std::optional<std::string> DialogPath(const std::string& utf8) {
+    // As UTF-8 text: a plain char string is read in the ANSI code page on Windows, which
+    // turned every Chinese name into one "outside GBK".
+    const std::filesystem::path given(std::u8string(utf8.begin(), utf8.end()));
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(std::filesystem::path(utf8), ec);
-    return platform::GbkPath(ec ? std::filesystem::path(utf8) : absolute);
+    const auto absolute = std::filesystem::absolute(given, ec);
+    return platform::GbkPath(ec ? given : absolute);
 }
 
 // The lines as the input dialog would return them: GBK with CR LF line ends.

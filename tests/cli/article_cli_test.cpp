@@ -1,8 +1,6 @@
 // qingluan-cli scan and preview, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +29,7 @@ class ArticleCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-c-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-c-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir / "articles");
     }
@@ -39,7 +37,7 @@ protected:
 
     std::string Articles() const { return (m_dir / "articles").string(); }
     void WriteArticle(const std::string& utf8Name, const std::string& bytes) const {
-        std::ofstream(m_dir / "articles" / utf8Name, std::ios::binary) << bytes;
+        std::ofstream(m_dir / "articles" / test_env::Utf8Path(utf8Name), std::ios::binary) << bytes;
     }
     // Writes the settings file with the given sites (texts in UTF-8 are converted).
     void WriteSites(SiteList sites) const {

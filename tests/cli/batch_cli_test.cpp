@@ -2,7 +2,6 @@
 // sandbox, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +22,7 @@ class BatchCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-b-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-b-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
@@ -81,20 +80,7 @@ protected:
 
     // With stdin from a file (never a terminal).
     CliResult Run(const std::vector<std::string>& args, const std::string& input = "") const {
-        const auto in = m_dir / "stdin";
-        std::ofstream(in, std::ios::binary) << input;
-        std::vector<std::string> all = {"--settings", (m_dir / "settings.ini").string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::string command = ShellQuote(QINGLUAN_BINARY_DIR "/src/qingluan-cli");
-        for (const auto& arg : all) command += " " + ShellQuote(arg);
-        command += " <" + ShellQuote(in.string()) + " >" + ShellQuote((m_dir / "out").string()) +
-                   " 2>" + ShellQuote((m_dir / "err").string());
-        const int status = std::system(command.c_str());
-        CliResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadAll(m_dir / "out");
-        result.err = ReadAll(m_dir / "err");
-        return result;
+        return RunCli(m_dir, m_dir / "settings.ini", args, &input);
     }
 
     std::int64_t Requests() const { return m_server->TotalRequests(); }

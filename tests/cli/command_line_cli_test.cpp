@@ -2,7 +2,6 @@
 // are reported, for every command.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +27,7 @@ class CommandLineCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-f-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-f-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);

@@ -1,8 +1,6 @@
 // qingluan-cli decode and pinyin, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +17,7 @@ class DecodePinyinCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-b-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-b-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
@@ -30,7 +28,7 @@ protected:
     }
 
     std::string Write(const char* name, const std::string& bytes) const {
-        const auto path = m_dir / name;
+        const auto path = m_dir / test_env::Utf8Path(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }

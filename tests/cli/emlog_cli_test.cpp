@@ -1,8 +1,6 @@
 // qingluan-cli login and publish against a loopback sandbox, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +23,7 @@ class EmlogCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-e-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-e-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "articles");
@@ -97,8 +95,7 @@ TEST_F(EmlogCli, LoginReportsTheTokenOrTheFailure) {
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("login failed"), std::string::npos) << result.out;
     // The failed answer is kept beside the settings file.
-    EXPECT_TRUE(
-        std::filesystem::exists(m_dir / "\xE7\x99\xBB\xE5\xBD\x95\xE5\xA4\xB1\xE8\xB4\xA5.htm"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / test_env::Utf8Path("登录失败.htm")));
 
     for (const auto& args : std::vector<std::vector<std::string>>{{"login"},
                                                                   {"login", "--site", "0"},

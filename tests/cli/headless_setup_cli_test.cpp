@@ -2,7 +2,6 @@
 // sandbox: init, add, set, run.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +16,9 @@ namespace {
 class HeadlessSetupCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QINGLUAN_NO_SHUTDOWN", "1", 1);
+        test_env::SetVariable("QINGLUAN_NO_SHUTDOWN", "1");
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-h-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-h-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
@@ -45,9 +44,9 @@ protected:
         const auto folder = m_dir / name;
         std::filesystem::create_directories(folder);
         for (int k = 1; k <= count; ++k)
-            std::ofstream(folder / ("文章" + std::to_string(k) + ".txt"))
+            std::ofstream(folder / test_env::Utf8Path("文章" + std::to_string(k) + ".txt"))
                 << name << "标题" << k << "\n正文内容。\n";
-        std::ofstream(folder / "说明.md") << "not an article\n";
+        std::ofstream(folder / test_env::Utf8Path("说明.md")) << "not an article\n";
         return folder.string();
     }
 
@@ -56,10 +55,12 @@ protected:
 };
 
 TEST_F(HeadlessSetupCli, InitAddSetAndRun) {
-    const auto settings = m_dir / "岚舟·青鸾助手.ini";
+    const auto settings = m_dir / test_env::Utf8Path("岚舟·青鸾助手.ini");
     auto cli = [&](const std::vector<std::string>& args) {
         const auto result = RunCli(m_dir, settings, args);
-        EXPECT_EQ(result.exitCode, 0) << args.front() << " " << args[1] << ": " << result.err;
+        std::string words;  // `run` has no second word
+        for (const auto& arg : args) words += arg + " ";
+        EXPECT_EQ(result.exitCode, 0) << words << ": " << result.err;
         return result;
     };
     cli({"settings", "init"});

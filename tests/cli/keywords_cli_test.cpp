@@ -1,8 +1,6 @@
 // qingluan-cli keywords, run as a user runs it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +17,7 @@ class KeywordsCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-d-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-d-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
@@ -33,7 +31,10 @@ protected:
     std::filesystem::path m_dir;
 };
 
-const std::string kFixtures = QINGLUAN_TEST_DATA "/keywords/";
+// Absolute in the system's own spelling: on Windows an argument that starts with "/" is
+// taken for an option.
+const std::string kFixtures =
+    std::filesystem::absolute(QINGLUAN_TEST_DATA "/keywords/").make_preferred().string();
 
 TEST_F(KeywordsCli, PrintsTheMostFrequentWordsOfGbkAndUtf8FilesInUtf8) {
     auto result = Run({kFixtures + "article-gbk.txt"});

@@ -1,10 +1,12 @@
 // qingluan-cli run against an in-process sandbox: arguments, --sites, the log file and
 // the signals that stop a run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,11 +23,14 @@ namespace {
 
 using RunCliTest = SandboxCliTest;
 
+#ifndef _WIN32
 // A run started in the background is under way once both sites have an article (10 s at most).
 void WaitUntilBothSitesPosted(const sandbox::SandboxServer& server) {
     for (int i = 0; i < 500 && (server.Posts(0).empty() || server.Posts(1).empty()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
+
+#endif
 
 TEST_F(RunCliTest, BadArgumentsAndMissingSettings) {
     const auto settings = WriteSettings("0");
@@ -56,7 +61,8 @@ TEST_F(RunCliTest, SitesPickTheRunWithoutSavingAndTheLogFileMatches) {
     EXPECT_EQ(result.out.find("距离关机"), std::string::npos);
     // stdout rows are the log file's lines, in UTF-8.
     std::filesystem::path log;
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "日志"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_dir / test_env::Utf8Path("日志")))
         log = entry.path();
     std::string file = charset::GbkToUtf8(ReadAll(log));
     std::string lines;
@@ -88,7 +94,8 @@ TEST_F(RunCliTest, ExitCodeSaysWhetherASiteWasGivenUp) {
         {"emptied article folder",
          [](std::string&, const std::filesystem::path& dir) {
              for (int k = 1; k <= 4; ++k)
-                 std::filesystem::remove(dir / "a2" / ("文章" + std::to_string(k) + ".txt"));
+                 std::filesystem::remove(dir / "a2" /
+                                         test_env::Utf8Path("文章" + std::to_string(k) + ".txt"));
          },
          0},
     };
@@ -108,12 +115,23 @@ TEST_F(RunCliTest, ExitCodeSaysWhetherASiteWasGivenUp) {
     auto modeOf = [](const std::filesystem::path& path) {
         return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
     };
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "日志"))
-        EXPECT_EQ(modeOf(entry.path()), kOwnerOnly) << entry.path();
-    ASSERT_TRUE(std::filesystem::exists(m_dir / "登录失败.htm"));
-    EXPECT_EQ(modeOf(m_dir / "登录失败.htm"), kOwnerOnly);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_dir / test_env::Utf8Path("日志")))
+        if (test_env::kFileModes) {
+            EXPECT_EQ(modeOf(entry.path()), kOwnerOnly) << entry.path();
+        }
+    const auto failurePage = m_dir / test_env::Utf8Path("登录失败.htm");
+    ASSERT_TRUE(std::filesystem::exists(failurePage));
+    if (test_env::kFileModes) {
+        EXPECT_EQ(modeOf(failurePage), kOwnerOnly);
+    }
 }
 
+#ifdef _WIN32
+TEST_F(RunCliTest, SignalsStopTheRunWithItsSummary) {
+    GTEST_SKIP() << "a run in the background is stopped by SIGTERM; Windows has no such signal";
+}
+#else
 // SIGTERM is the stop button: the summary is still written; a second one changes nothing.
 TEST_F(RunCliTest, SignalsStopTheRunWithItsSummary) {
     const auto settings = WriteSettings("30");
@@ -209,6 +227,7 @@ TEST_F(RunCliTest, ClosingSaveKeepsSitesEditedDuringTheRun) {
     EXPECT_NE(saved.find("用户=changed"), std::string::npos) << saved;
     EXPECT_NE(saved.find("同步循环=假"), std::string::npos) << saved;
 }
+#endif
 
 // history shows what the runs sent, as text or JSON, for one site or all; bad options
 // are refused.

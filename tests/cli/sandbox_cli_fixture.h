@@ -3,9 +3,11 @@
 // A loopback sandbox with two sites, their settings file and article folders in a folder
 // of the test's own, and qingluan-cli started on them in the background.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +18,14 @@
 
 #include "core/charset.h"
 #include "sandbox/sandbox_server.h"
+#include "test_env.h"
 
 class SandboxCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QINGLUAN_NO_SHUTDOWN", "1", 1);
+        test_env::SetVariable("QINGLUAN_NO_SHUTDOWN", "1");
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
@@ -50,7 +53,8 @@ protected:
             const auto folder = m_dir / ("a" + std::to_string(i));
             std::filesystem::create_directories(folder);
             for (int k = 1; k <= 4; ++k)
-                std::ofstream(folder / ("文章" + std::to_string(k) + ".txt")) << "正文内容。\n";
+                std::ofstream(folder / test_env::Utf8Path("文章" + std::to_string(k) + ".txt"))
+                    << "正文内容。\n";
             ini += "[站点序号_" + std::to_string(i) +
                    "]\n启用=真\n用户=admin\n密码=admin888\n域名=" +
                    m_server->Domain(static_cast<std::size_t>(i - 1)) +
@@ -59,11 +63,12 @@ protected:
         }
         std::string crlf;
         for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        const auto path = m_dir / "岚舟·青鸾助手.ini";
+        const auto path = m_dir / test_env::Utf8Path("岚舟·青鸾助手.ini");
         std::ofstream(path, std::ios::binary) << charset::Utf8ToGbk(crlf);
         return path;
     }
 
+#ifndef _WIN32
     // qingluan-cli --settings <settings> <args…> in the background, stdout into `out`.
     static pid_t StartCli(const std::filesystem::path& settings,
                           const std::vector<std::string>& args, const std::filesystem::path& out) {
@@ -81,6 +86,7 @@ protected:
         }
         return pid;
     }
+#endif
 
     std::filesystem::path m_dir;
     std::unique_ptr<sandbox::SandboxServer> m_server;

@@ -1,8 +1,10 @@
 // qingluan-cli schedule: the time-point file beside the settings, and the scheduled start
 // in the foreground against the sandbox, stopped by SIGTERM.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <ctime>
@@ -20,6 +22,7 @@ std::string Utf8File(const std::filesystem::path& path) {
     return charset::GbkToUtf8(ReadAll(path));
 }
 
+#ifndef _WIN32
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -44,8 +47,11 @@ std::string TimeIn(int seconds) {
     return text;
 }
 
+#endif
+
 class ScheduleCliTest : public SandboxCliTest {
 protected:
+#ifndef _WIN32
     // A failed check must not leave the task running.
     void TearDown() override {
         if (m_pid > 0) Finish();
@@ -77,11 +83,12 @@ protected:
     }
 
     pid_t m_pid = 0;
+#endif
 };
 
 TEST_F(ScheduleCliTest, EditsTheTimePointFileBesideTheSettings) {
     const auto settings = WriteSettings("0");
-    const auto file = m_dir / "时间点.计划任务";
+    const auto file = m_dir / test_env::Utf8Path("时间点.计划任务");
     EXPECT_EQ(RunCli(m_dir, settings, {"schedule", "list"}).out, "");
     EXPECT_EQ(RunCli(m_dir, settings, {"schedule", "add", "8:30:00"}).out, "1 08:30:00\n");
     EXPECT_EQ(RunCli(m_dir, settings, {"schedule", "add", "21:05:09"}).exitCode, 0);
@@ -106,6 +113,11 @@ TEST_F(ScheduleCliTest, EditsTheTimePointFileBesideTheSettings) {
     EXPECT_NE(RunCli(m_dir, m_dir / "missing.ini", {"schedule", "run"}).exitCode, 0);
 }
 
+#ifdef _WIN32
+TEST_F(ScheduleCliTest, RunsTheUpdateOnceAtTheTimePoint) {
+    GTEST_SKIP() << "the task is stopped by SIGTERM; Windows has no such signal";
+}
+#else
 // A time point two seconds ahead: one run, as the scheduler starts it (no completion
 // message; 选择框完成关机 is off for it with --no-shutdown), its log file, and the task
 // waits for the next point until SIGTERM.
@@ -128,7 +140,8 @@ TEST_F(ScheduleCliTest, RunsTheUpdateOnceAtTheTimePoint) {
     EXPECT_NE(text.find("schedule stopped"), std::string::npos);
     EXPECT_EQ(m_server->Posts(0).size() + m_server->Posts(1).size(), 8u);
     std::vector<std::filesystem::path> logs;
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "日志"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_dir / test_env::Utf8Path("日志")))
         logs.push_back(entry.path());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(Utf8File(logs[0]).find("站群更新开始"), std::string::npos);
@@ -150,5 +163,7 @@ TEST_F(ScheduleCliTest, ASignalStopsTheRunFirstThenTheTask) {
     EXPECT_NE(text.find("schedule stopped"), std::string::npos);
     EXPECT_EQ(m_server->Posts(0).size() + m_server->Posts(1).size(), 2u);
 }
+
+#endif
 
 }  // namespace

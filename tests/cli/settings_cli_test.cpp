@@ -1,8 +1,6 @@
 // qingluan-cli sites list, sites show and settings resave, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +33,7 @@ class SettingsCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-a-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-a-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
         m_file = m_dir / "settings.ini";

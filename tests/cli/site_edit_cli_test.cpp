@@ -34,7 +34,7 @@ class SiteEditCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-e-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-e-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
@@ -137,7 +137,9 @@ TEST_F(SiteEditCli, InitWritesWhatAFirstStartAndExitWriteAndNeverOverwrites) {
     ::umask(old);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadAll(m_file), expected);
-    EXPECT_EQ(ModeOf(m_file), kOwnerOnly);
+    if (test_env::kFileModes) {
+        EXPECT_EQ(ModeOf(m_file), kOwnerOnly);
+    }
 
     const auto again = Run({"settings", "init"});
     EXPECT_EQ(again.exitCode, 1);
@@ -173,7 +175,9 @@ TEST_F(SiteEditCli, ChangesToAMissingFileStartFromTheFirstStartFile) {
         EXPECT_EQ(result.exitCode, 0) << Joined(args) << ": " << result.err;
         EXPECT_NE(result.err.find("created"), std::string::npos) << result.err;
         EXPECT_EQ(ReadAll(m_file), ReadAll(initialised)) << Joined(args);
-        EXPECT_EQ(ModeOf(m_file), kOwnerOnly);
+        if (test_env::kFileModes) {
+            EXPECT_EQ(ModeOf(m_file), kOwnerOnly);
+        }
     }
     // A refused change creates nothing.
     std::filesystem::remove(m_file);
@@ -483,6 +487,9 @@ TEST_F(SiteEditCli, SettingsSetChangesTheRunSettingsOnly) {
 // The JSON, read by a real parser and turned back into sites show's KEY=VALUE lines,
 // gives those lines.
 TEST_F(SiteEditCli, JsonReadsBackAsTheSavedKeys) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the JSON is read back by the Linux python3";
+#endif
     SiteList sites(2);
     sites[0].启用 = true;
     sites[0].域名 = "a.example";
@@ -611,6 +618,7 @@ TEST_F(SiteEditCli, AddReadsADashPasswordFromStandardInput) {
 // A settings file left open to other users (unpacked 0644) is narrowed by the first
 // command that saves it, which says so once; the next save has nothing to say.
 TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
+    if (!test_env::kFileModes) GTEST_SKIP() << "Windows files have no permission bits";
     WriteTwoSites();
     std::filesystem::create_directories(m_dir / "inibin");
     std::ofstream(m_dir / "inibin" / "x-y.ibn") << "z";

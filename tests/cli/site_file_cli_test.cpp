@@ -27,7 +27,7 @@ class SiteFileCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-f-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-f-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
@@ -114,8 +114,10 @@ TEST_F(SiteFileCli, ExportThenImportFileIntoAnotherSettingsFile) {
               "导出站点配置成功：" + exported.string() + "\n\n下次你可以重新导入进来！\n");
     EXPECT_EQ(ReadAll(m_file), before);  // the settings file is only read
     struct stat st {};
-    ASSERT_EQ(::stat(exported.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(exported.string().c_str(), &st), 0);
+    if (test_env::kFileModes) {
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 
     // into another settings file that already lists one of the two sites
     const std::filesystem::path other = m_dir / "other.ini";

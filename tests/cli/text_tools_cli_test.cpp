@@ -1,7 +1,6 @@
 // qingluan-cli pinyin (clean-up, standard input) and random-text, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +40,7 @@ class TextToolsCli : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qingluan-cli-t-" + std::to_string(::getpid()) + "-" +
+                ("qingluan-cli-t-" + std::to_string(test_env::ProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
@@ -49,18 +48,7 @@ protected:
 
     // Standard input is always a file, so no case can wait on a terminal.
     CliResult Run(std::vector<std::string> args, const std::string& input = "") const {
-        const auto in = m_dir / "stdin";
-        std::ofstream(in, std::ios::binary) << input;
-        std::string command = ShellQuote(QINGLUAN_BINARY_DIR "/src/qingluan-cli");
-        for (const auto& arg : args) command += " " + ShellQuote(arg);
-        command += " <" + ShellQuote(in.string()) + " >" + ShellQuote((m_dir / "out").string()) +
-                   " 2>" + ShellQuote((m_dir / "err").string());
-        const int status = std::system(command.c_str());
-        CliResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadAll(m_dir / "out");
-        r.err = ReadAll(m_dir / "err");
-        return r;
+        return RunCliArgs(m_dir, args, &input);
     }
 
     std::filesystem::path m_dir;

@@ -11,7 +11,8 @@ namespace platform {
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Lets the console show the UTF-8 the program prints (Windows' console otherwise reads
-// it in the OEM code page). Nothing to do on Linux.
+// it in the OEM code page), and writes its output bytes as they are, line ends included.
+// Nothing to do on Linux.
 void UseUtf8Console();
 
 // A window program on Windows has no console: what it prints (--help, --version, a usage

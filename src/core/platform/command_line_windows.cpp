@@ -2,6 +2,9 @@
 #include "core/platform/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
+// _setmode
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -32,6 +35,10 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void UseUtf8Console() {
     ::SetConsoleOutputCP(CP_UTF8);
+    // The same bytes as on Linux: in text mode every "\n" became "\r\n", so a CR LF the
+    // program writes on purpose (a text's own line ends) came out as CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool UseParentConsole() {
