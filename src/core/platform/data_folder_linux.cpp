@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
-#include "core/platform/files.h"
-#include "core/platform/paths.h"
+#include "core/platform/data_folder.h"
 
-namespace platform {
+namespace platform::data_folder {
 namespace {
 
 // $XDG_DATA_HOME when it is an absolute path (the base directory rules ignore a relative
@@ -20,42 +20,33 @@ std::filesystem::path UserDataBase() {
     return {};
 }
 
-// A folder of the system's own programs: writable for root, yet an installed program's
-// settings (every site's password) do not belong there, nor would removing the package
-// take them away.
-bool SystemProgramFolder(const std::string& folder) {
+}  // namespace
+
+bool IsSystemProgramFolder(const std::filesystem::path& folder) {
+    const std::string& text = folder.native();
     for (const char* prefix : {"/usr/", "/bin", "/sbin"}) {
         const std::string_view p(prefix);
-        if (folder.compare(0, p.size(), p) == 0 &&
-            (p.back() == '/' || folder.size() == p.size() || folder[p.size()] == '/'))
+        if (text.compare(0, p.size(), p) == 0 &&
+            (p.back() == '/' || text.size() == p.size() || text[p.size()] == '/'))
             return true;
     }
     return false;
 }
 
-}  // namespace
-
-std::string DefaultDataFolder(std::string_view settingsFileName) {
-    return DefaultDataFolderFor(ProgramFolder(), settingsFileName);
+bool IsWritable(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
 }
 
-std::string DefaultDataFolderFor(std::string_view programFolder,
-                                 std::string_view settingsFileName) {
-    const std::string program(programFolder);
-    if (FileExists(JoinPath(program, settingsFileName)) ||
-        (!SystemProgramFolder(NativePath(program)) &&
-         ::access(NativePath(program).c_str(), W_OK) == 0))
-        return program;
+std::filesystem::path UserFolder() {
     const auto base = UserDataBase();
-    if (base.empty()) return program;
+    if (base.empty()) return {};
     const auto folder = base / "qingluan";
     std::error_code ec;
     std::filesystem::create_directories(base, ec);
     // The passwords' folder: the owner's alone from the start, whatever the umask.
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && !std::filesystem::is_directory(folder, ec))
-        return program;
-    const auto gbk = GbkPath(folder);
-    return gbk ? *gbk : program;
+        return {};
+    return folder;
 }
 
-}  // namespace platform
+}  // namespace platform::data_folder

@@ -2,24 +2,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/platform/files.h"
-#include "core/platform/paths.h"
+#include "core/platform/data_folder.h"
 #include "core/platform/windows_api.h"
 
-namespace platform {
+namespace platform::data_folder {
 namespace {
-
-// Creating a file is the only sure test: the folder's ACL, a read-only medium and the
-// sharing of the folder all decide it. The probe removes itself when closed.
-bool FolderWritable(const std::filesystem::path& folder) {
-    const std::wstring probe =
-        (folder / (L".qingluan-write-test-" + std::to_wstring(::GetCurrentProcessId()))).wstring();
-    const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    ::CloseHandle(h);
-    return true;
-}
 
 std::filesystem::path Environment(const wchar_t* name) {
     const wchar_t* value = ::_wgetenv(name);
@@ -28,10 +15,9 @@ std::filesystem::path Environment(const wchar_t* name) {
     return path.is_absolute() ? path : std::filesystem::path();
 }
 
-// Program Files and the Windows folder: an administrator can write there, yet an
-// installed program's settings (every site's password) do not belong to all users, nor
-// would they be found again by the same user without administrator rights.
-bool SystemProgramFolder(const std::filesystem::path& folder) {
+}  // namespace
+
+bool IsSystemProgramFolder(const std::filesystem::path& folder) {
     const std::wstring text = folder.lexically_normal().wstring();
     for (const wchar_t* name :
          {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"SystemRoot"}) {
@@ -44,29 +30,26 @@ bool SystemProgramFolder(const std::filesystem::path& folder) {
     return false;
 }
 
-}  // namespace
-
-std::string DefaultDataFolder(std::string_view settingsFileName) {
-    return DefaultDataFolderFor(ProgramFolder(), settingsFileName);
+// Creating a file is the only sure test: the folder's access list, a read-only medium and
+// the sharing of the folder all decide it. The probe removes itself when closed.
+bool IsWritable(const std::filesystem::path& folder) {
+    const std::wstring probe =
+        (folder / (L".qingluan-write-test-" + std::to_wstring(::GetCurrentProcessId()))).wstring();
+    const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(h);
+    return true;
 }
 
-// Beside the program when it holds the settings or its folder can be written (a copy the
-// user unpacked, or the per-user install); else "Qingluan" in the user's roaming AppData.
-std::string DefaultDataFolderFor(std::string_view programFolder,
-                                 std::string_view settingsFileName) {
-    const std::string program(programFolder);
-    const std::filesystem::path native = NativePath(program);
-    if (FileExists(JoinPath(program, settingsFileName)) ||
-        (!SystemProgramFolder(native) && FolderWritable(native)))
-        return program;
+// %APPDATA%\Qingluan: the user's roaming application data, closed to other users.
+std::filesystem::path UserFolder() {
     const std::filesystem::path base = Environment(L"APPDATA");
-    if (base.empty()) return program;
+    if (base.empty()) return {};
     const std::filesystem::path folder = base / L"Qingluan";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return program;
-    const auto gbk = GbkPath(folder);
-    return gbk ? *gbk : program;
+    return std::filesystem::is_directory(folder, ec) ? folder : std::filesystem::path();
 }
 
-}  // namespace platform
+}  // namespace platform::data_folder
