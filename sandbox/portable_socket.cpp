@@ -108,6 +108,12 @@ void SetReceiveTimeout(SocketHandle socket, int ms) {
                  sizeof limit);
 }
 
+void SetSendTimeout(SocketHandle socket, int ms) {
+    DWORD limit = static_cast<DWORD>(ms);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit),
+                 sizeof limit);
+}
+
 std::ptrdiff_t ReceiveSome(SocketHandle socket, char* buffer, std::size_t size) {
     return ::recv(socket, buffer, Clamp(size), 0);
 }
@@ -218,6 +224,11 @@ void SetNoDelay(SocketHandle socket) {
 void SetReceiveTimeout(SocketHandle socket, int ms) {
     timeval limit{ms / 1000, (ms % 1000) * 1000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+void SetSendTimeout(SocketHandle socket, int ms) {
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 std::ptrdiff_t ReceiveSome(SocketHandle socket, char* buffer, std::size_t size) {

@@ -26,6 +26,8 @@ SocketHandle ConnectLoopback(std::uint16_t port);
 void SetNoDelay(SocketHandle socket);
 // A receive waiting longer than ms fails.
 void SetReceiveTimeout(SocketHandle socket, int ms);
+// A send blocked this long (a peer that stopped reading) fails instead of waiting on.
+void SetSendTimeout(SocketHandle socket, int ms);
 
 // Bytes received (> 0), 0 when the peer closed, < 0 on an error or a timeout.
 std::ptrdiff_t ReceiveSome(SocketHandle socket, char* buffer, std::size_t size);

@@ -127,6 +127,9 @@ private:
     }
 
     void Serve(sandbox::SocketHandle fd, int number) {
+        // A client that gave up reading (an answer over its limit) may leave a send blocked:
+        // under Wine even after it closed. The answer then ends, so the server can stop.
+        sandbox::SetSendTimeout(fd, 10000);
         std::string pending;
         RawRequest request;
         while (ReadRequest(fd, pending, request)) {
