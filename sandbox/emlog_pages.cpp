@@ -213,6 +213,24 @@ std::string SortPage(const PageContext& page, const std::vector<SandboxCategory>
     return AdminFrame(page, content);
 }
 
+std::string EditLogPage(const PageContext& page, const SandboxPost& post) {
+    std::string content = "<div class=containertitle><b>";
+    content += post.draft ? "编辑草稿" : "编辑文章";
+    content +=
+        "</b></div>\n<form action=\"save_log.php?action=edit\" method=\"post\" id=\"addlog\" "
+        "name=\"addlog\">\n<input type=\"text\" maxlength=\"200\" name=\"title\" id=\"title\" "
+        "value=\"" +
+        HtmlEscape(post.title) +
+        "\" />\n<input type=\"hidden\" name=\"as_logid\" id=\"as_logid\" value=\"" +
+        std::to_string(post.id) +
+        "\">\n<input type=\"hidden\" name=\"ishide\" id=\"ishide\" value=\"" +
+        (post.draft ? "y" : "n") +
+        "\" />\n<input type=\"hidden\" name=\"gid\" value=" + std::to_string(post.id) + " />\n";
+    content += TokenInput(page);
+    content += "</form>\n";
+    return AdminFrame(page, content);
+}
+
 std::string AdminLogPage(const PageContext& page, const std::vector<SandboxPost>& posts,
                          std::string_view notice) {
     std::string content = "<div class=containertitle><b>文章管理</b>";

@@ -35,6 +35,9 @@ std::string AdminCenterPage(const PageContext& page);
 std::string WriteLogPage(const PageContext& page, const std::vector<SandboxCategory>& categories);
 std::string SortPage(const PageContext& page, const std::vector<SandboxCategory>& categories,
                      std::string_view notice, std::string_view templateName);
+// write_log.php?action=edit: the article's form, its ishide input telling a draft ("y")
+// from a published article ("n").
+std::string EditLogPage(const PageContext& page, const SandboxPost& post);
 std::string AdminLogPage(const PageContext& page, const std::vector<SandboxPost>& posts,
                          std::string_view notice);
 // emlog's emMsg(): a bare page titled 提示信息.

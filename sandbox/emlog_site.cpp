@@ -168,7 +168,9 @@ SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view p
         return LoginPageAnswer(call, "");
     }
     SiteAnswer answer;
-    if (call.page == "write_log.php") {
+    if (call.page == "write_log.php" && FindValue(call.query, "action") == "edit") {
+        answer = EditLog(call);
+    } else if (call.page == "write_log.php") {
         std::string token = tokenFault == TokenFault::Nowhere ? "" : call.token;
         answer.response.body = WriteLogPage(
             {m_options.blogName, answerCharset, token, m_options.userId}, m_categories);
@@ -288,7 +290,7 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
         }
         return std::string();
     };
-    post.title = field("title");
+    post.title = CutToColumn(field("title"), 255);  // varchar(255), cut when not strict
     post.asLogid = field("as_logid");
     post.content = field("content");
     post.tag = field("tag");
@@ -306,38 +308,77 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
     post.tags = SplitTags(post.tag);
     post.rawBody = call.http.body;
 
+    // save_log.php: ishide as sent, unless empty or the draft's publish button pubdf.
+    std::string ishide = field("ishide");
+    if (ishide.empty() || HasValue(call.form, "pubdf")) ishide = "n";
+    post.draft = ishide == "y";
+
     ++m_counters.publishes;
-    SiteAnswer answer;
-    answer.response = Redirect("./admin_log.php?active_post=1");
-    std::int32_t asLogid = IntVal(post.asLogid);
-    auto existing = std::find_if(m_posts.begin(), m_posts.end(), [&](const SandboxPost& p) {
-        return asLogid > 0 && p.id == asLogid;
-    });
-    std::string key = PhpTrim(post.title) + '\0' + NormalisePostTime(post.postdate);
-    if (existing == m_posts.end()) {
-        auto same = m_postByTitleDate.find(key);
-        if (same != m_postByTitleDate.end()) {  // emlog's isRepeatPost(): same title and date
-            ++m_posts[same->second].submissions;
-            return answer;
+    const std::int32_t asLogid = IntVal(post.asLogid);
+    std::int32_t id = 0;
+    bool madePublic = false;
+    if (asLogid > 0) {
+        // updateLog(): the article saved before (a draft) takes the fields; an id that is
+        // gone updates nothing, and the answer is the same.
+        auto existing = std::find_if(m_posts.begin(), m_posts.end(),
+                                     [&](const SandboxPost& p) { return p.id == asLogid; });
+        if (existing != m_posts.end()) {
+            const std::size_t index = static_cast<std::size_t>(existing - m_posts.begin());
+            m_postByTitleDate.erase(m_postKeys[index]);
+            madePublic = existing->draft && !post.draft;
+            post.id = existing->id;
+            post.submissions = existing->submissions;
+            post.updates = existing->updates + 1;
+            existing->storedAlias.clear();  // its own alias is no clash
+            post.storedAlias = UniqueAlias(PhpTrim(post.alias));
+            *existing = post;
+            const std::string key = PhpTrim(post.title) + '\0' + NormalisePostTime(post.postdate);
+            m_postKeys[index] = key;
+            m_postByTitleDate[key] = index;
         }
-        post.id = m_nextPostId++;
-        post.storedAlias = UniqueAlias(PhpTrim(post.alias));
-        m_postByTitleDate.emplace(key, m_posts.size());
-        m_postKeys.push_back(key);
-        m_posts.push_back(post);
-        answer.newPost = std::move(post);
+        id = asLogid;
+    } else {
+        const std::string key = PhpTrim(post.title) + '\0' + NormalisePostTime(post.postdate);
+        auto same = m_postByTitleDate.find(key);
+        if (same != m_postByTitleDate.end()) {  // isRepeatPost(): same title and date
+            ++m_posts[same->second].submissions;
+            id = m_posts[same->second].id;
+        } else {
+            post.id = m_nextPostId++;
+            post.storedAlias = UniqueAlias(PhpTrim(post.alias));
+            m_postByTitleDate.emplace(key, m_posts.size());
+            m_postKeys.push_back(key);
+            m_posts.push_back(post);
+            id = post.id;
+            madePublic = !post.draft;
+        }
+    }
+    SiteAnswer answer;
+    if (madePublic) {
+        answer.newPost = *std::find_if(m_posts.begin(), m_posts.end(),
+                                       [&](const SandboxPost& p) { return p.id == id; });
+    }
+    if (action == "autosave") {
+        const auto drafts = std::count_if(m_posts.begin(), m_posts.end(),
+                                          [](const SandboxPost& p) { return p.draft; });
+        answer.response.body =
+            "autosave_gid:" + std::to_string(id) + "_df:" + std::to_string(drafts) + "_";
         return answer;
     }
-    // An article saved as a draft before: the add updates it.
-    std::size_t index = static_cast<std::size_t>(existing - m_posts.begin());
-    m_postByTitleDate.erase(m_postKeys[index]);
-    post.id = existing->id;
-    post.submissions = existing->submissions + 1;
-    existing->storedAlias.clear();  // its own alias is no clash
-    post.storedAlias = UniqueAlias(PhpTrim(post.alias));
-    *existing = post;
-    m_postKeys[index] = key;
-    m_postByTitleDate[key] = index;
+    answer.response = Redirect(post.draft ? "./admin_log.php?pid=draft&active_savedraft=1"
+                                          : "./admin_log.php?active_post=1");
+    return answer;
+}
+
+SiteAnswer EmlogSite::EditLog(Call& call) {
+    const std::int32_t id = IntVal(FindValue(call.query, "gid"));
+    const auto post = std::find_if(m_posts.begin(), m_posts.end(),
+                                   [&](const SandboxPost& p) { return p.id == id; });
+    SiteAnswer answer;
+    const PageContext page{m_options.blogName, call.answerCharset, call.token, m_options.userId};
+    // getOneLogForAdmin(): emMsg() for an id that is not there.
+    answer.response.body =
+        post == m_posts.end() ? MessagePage(page, "权限不足！") : EditLogPage(page, *post);
     return answer;
 }
 
@@ -352,7 +393,9 @@ SiteAnswer EmlogSite::AdminLog(Call& call) {
     if (HasValue(call.query, "error_a")) notice = ErrorSpan("请选择要处理的文章");
     if (HasValue(call.query, "error_b")) notice = ErrorSpan("请选择要执行的操作");
     SiteAnswer answer;
-    const auto listed = PostsWithKeyword(m_posts, call.query, m_options.charset);
+    const auto listed =
+        PostsWithKeyword(PostsInList(m_posts, FindValue(call.query, "pid") == "draft"), call.query,
+                         m_options.charset);
     answer.response.body =
         WithPageLinks(AdminLogPage({m_options.blogName, call.answerCharset, call.token},
                                    PageOfPosts(listed, call.query), notice),

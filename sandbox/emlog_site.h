@@ -48,6 +48,7 @@ private:
     SiteAnswer Login(Call& call);
     SiteAnswer SaveLog(Call& call);
     SiteAnswer Sort(Call& call);
+    SiteAnswer EditLog(Call& call);
     SiteAnswer AdminLog(Call& call);
     SiteAnswer AddCategory(Call& call);
     SiteAnswer DeleteCategory(Call& call);

@@ -49,8 +49,12 @@ Faults FaultsFromParameters(const NameValues& parameters) {
     faults.page = FindValue(parameters, "page");
     if (HasValue(parameters, "count"))
         faults.count = static_cast<std::int32_t>(Number(FindValue(parameters, "count")));
+    faults.after = static_cast<std::int32_t>(Number(FindValue(parameters, "after")));
     faults.dropConnection = Flag(parameters, "drop");
     faults.dropAfterHandling = Flag(parameters, "drop_after");
+    faults.statusAfterHandling =
+        static_cast<std::int32_t>(Number(FindValue(parameters, "status_after")));
+    faults.lateHandlingMs = static_cast<std::int32_t>(Number(FindValue(parameters, "late")));
     faults.garbage = Flag(parameters, "garbage");
     std::string_view stall = FindValue(parameters, "stall");
     faults.stallMs = stall == "forever" ? kStallForever : static_cast<std::int32_t>(Number(stall));

@@ -12,9 +12,9 @@ namespace sandbox {
 void BreakMarkers(std::string& html, MarkerFault fault);
 
 // Faults from query parameters, for GET /_sandbox/faults and the command line:
-// page, count, drop, drop_after, garbage, stall (ms or "forever"), stall_point (answer|mid),
-// redirect_loop, redirect (URL), status, markers (missing|wrongcase),
-// token (notonlogin|nowhere), wrong_charset, huge (bytes), latency (ms).
+// page, count, after, drop, drop_after, status_after (status), late (ms), garbage, stall (ms or
+// "forever"), stall_point (answer|mid), redirect_loop, redirect (URL), status, markers
+// (missing|wrongcase), token (notonlogin|nowhere), wrong_charset, huge (bytes), latency (ms).
 Faults FaultsFromParameters(const NameValues& parameters);
 
 // Bytes that are not HTTP, for the garbage fault.

@@ -114,6 +114,21 @@ std::string ProArticlePage(const ProPageContext& page, const std::vector<Sandbox
     return AdminFrame(page, content);
 }
 
+std::string ProEditPage(const ProPageContext& page, const SandboxPost& post) {
+    std::string content = "<h1 class=\"h4\">";
+    content += post.draft ? "编辑草稿" : "编辑文章";
+    content +=
+        "</h1>\n<form action=\"article_save.php\" method=\"post\" id=\"addlog\" "
+        "name=\"addlog\">\n<input type=\"text\" name=\"title\" id=\"title\" value=\"" +
+        HtmlEscape(post.title) +
+        "\" class=\"form-control\" />\n<input type=\"hidden\" name=\"ishide\" "
+        "id=\"ishide\" value=\"" +
+        (post.draft ? "y" : "n") +
+        "\" />\n<input type=\"hidden\" name=\"as_logid\" id=\"as_logid\" value=\"" +
+        std::to_string(post.id) + "\">\n</form>\n";
+    return AdminFrame(page, content);
+}
+
 std::string ProWritePage(const ProPageContext& page,
                          const std::vector<SandboxCategory>& categories) {
     std::string content = "<h1 class=\"h4\">写文章</h1>\n<form action=\"";

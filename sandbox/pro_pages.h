@@ -40,6 +40,8 @@ std::string ProWritePage(const ProPageContext& page,
 // to 2.6.16, td.tree-name rows with white space around top-level names from 2.6.17; the
 // add form posting to "?action=add" up to 2.2, "?action=save" since.
 std::string ProSortPage(const ProPageContext& page, const std::vector<SandboxCategory>& categories);
+// article.php?action=edit: the editor with the article, its ishide input "y" for a draft.
+std::string ProEditPage(const ProPageContext& page, const SandboxPost& post);
 // emMsg(): the bare page titled 提示信息.
 std::string ProMessagePage(std::string_view message);
 

@@ -236,8 +236,16 @@ SiteAnswer ProSite::Articles(Call& call) {
         if (m_posts.size() >= kFreeEditionPosts) return RedirectWith(call, "./auth.php", {});
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
+    if (action == "edit") {
+        const std::int32_t id = IntVal(FindValue(call.query, "gid"));
+        const auto post = std::find_if(m_posts.begin(), m_posts.end(),
+                                       [&](const SandboxPost& p) { return p.id == id; });
+        if (post == m_posts.end()) return Page(call, ProMessagePage("权限不足！"));
+        return Page(call, ProEditPage(Context(call, false), *post));
+    }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;
-    const auto listed = PostsWithKeyword(m_posts, call.query, SiteCharset::Utf8);
+    const auto listed =
+        PostsWithKeyword(PostsInList(m_posts, drafts), call.query, SiteCharset::Utf8);
     return Page(call, WithPageLinks(ProArticlePage(Context(call, true),
                                                    PageOfPosts(listed, call.query), drafts),
                                     listed.size(), "article.php", call.query));
@@ -297,21 +305,38 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
         static_cast<std::int32_t>(m_posts.size()) >= m_options.dailyLimit)
         return Outcome(call, "./article.php", "error_post_per_day=1", {false, "超出每日发文数量"});
     ++m_counters.publishes;
-    const std::string date = NormalisePostTime(post.postdate);
-    auto same = std::find_if(m_posts.begin(), m_posts.end(), [&](const SandboxPost& p) {
-        return PhpTrim(p.title) == PhpTrim(post.title) && NormalisePostTime(p.postdate) == date;
-    });
-    std::optional<SandboxPost> stored;
-    if (same != m_posts.end()) {  // isRepeatPost(): same title and date
-        ++same->submissions;
+    // The title column: 255 characters, 512 from 2.6; MySQL cuts a longer one when not
+    // strict.
+    post.title = CutToColumn(post.title, release < 20600 ? 255 : 512);
+    // No repeat check on pro: a save without an id always stores a new article; one
+    // with the id of a stored article updates it, and an id that is gone updates nothing.
+    const std::int32_t asLogid = IntVal(post.asLogid);
+    std::optional<SandboxPost> madePublic;
+    std::int32_t id = asLogid;
+    if (asLogid > 0) {
+        auto existing = std::find_if(m_posts.begin(), m_posts.end(),
+                                     [&](const SandboxPost& p) { return p.id == asLogid; });
+        if (existing != m_posts.end()) {
+            const bool wasDraft = existing->draft;
+            post.id = existing->id;
+            post.submissions = existing->submissions;
+            post.updates = existing->updates + 1;
+            post.storedAlias = PhpTrim(post.alias);
+            *existing = post;
+            if (wasDraft && !post.draft) madePublic = post;
+        }
     } else {
         post.id = m_nextPostId++;
         post.storedAlias = PhpTrim(post.alias);
+        id = post.id;
         m_posts.push_back(post);
-        stored = std::move(post);
+        if (!post.draft) madePublic = post;
     }
     SiteAnswer answer;
-    if (release < 20110 && action != "add" && action != "edit") {
+    if (action == "autosave") {
+        answer = Page(call, "");
+        answer.response.body = "autosave_gid:" + std::to_string(id) + "_";
+    } else if (release < 20110 && action != "add" && action != "edit") {
         answer = Page(call, "");  // stored, and nothing tells the browser where to go
     } else if (draft) {
         answer =
@@ -321,7 +346,7 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
     } else {
         answer = Outcome(call, "./article.php", "active_savelog=1", {true, "保存成功"});
     }
-    answer.newPost = std::move(stored);
+    answer.newPost = std::move(madePublic);
     return answer;
 }
 

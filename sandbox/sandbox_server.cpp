@@ -191,6 +191,10 @@ std::optional<Faults> SandboxServer::Impl::TakeFaults(SiteSlot& slot, std::strin
     if (!slot.hasFaults || (!slot.faults.page.empty() && slot.faults.page != page)) {
         return std::nullopt;
     }
+    if (slot.faults.after > 0) {
+        --slot.faults.after;
+        return std::nullopt;
+    }
     Faults taken = slot.faults;
     if (slot.faults.count > 0 && --slot.faults.count == 0) slot.hasFaults = false;
     return taken;
@@ -229,6 +233,19 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
         latencyMs.load() + slot.site->LatencyMs() + (faults ? faults->extraLatencyMs : 0);
     if (delay > 0 && !Wait(delay)) return false;
 
+    if (faults && faults->lateHandlingMs > 0) {
+        HttpResponse gaveUp;
+        gaveUp.status = 504;
+        gaveUp.body = ErrorStatusPage(504);
+        gaveUp.AddHeader("Content-Type", "text/html; charset=iso-8859-1");
+        SendAnswer(fd, std::move(gaveUp), false, nullptr);
+        if (!Wait(faults->lateHandlingMs)) return false;
+        SiteAnswer late =
+            admin ? slot.site->HandleAdmin(request, page, TokenFault::None, slot.charset)
+                  : slot.site->HandleFront(slot.charset);
+        if (late.newPost) WritePost(*late.newPost, slot.prefix);
+        return false;
+    }
     if (faults) {
         if (faults->dropConnection) return false;
         if (faults->garbage) {
@@ -266,6 +283,13 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
               : slot.site->HandleFront(answerCharset);
     if (answer.newPost) WritePost(*answer.newPost, slot.prefix);
     if (faults && faults->dropAfterHandling) return false;
+    if (faults && faults->statusAfterHandling != 0) {
+        HttpResponse lost;
+        lost.status = faults->statusAfterHandling;
+        lost.body = ErrorStatusPage(faults->statusAfterHandling);
+        lost.AddHeader("Content-Type", "text/html; charset=iso-8859-1");
+        return SendAnswer(fd, std::move(lost), request.keepAlive, nullptr);
+    }
     if (faults) BreakMarkers(answer.response.body, faults->markers);
     answer.response.body = Utf8ToSiteText(answer.response.body, answerCharset);
     answer.response.AddHeader("Content-Type", ContentType(answerCharset));

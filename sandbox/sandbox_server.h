@@ -88,13 +88,22 @@ struct Faults {
     // Number of matching requests the faults apply to before they clear themselves;
     // -1 keeps them until changed.
     std::int32_t count = -1;
+    // Matching requests let through untouched before the faults apply: 1 breaks the
+    // second save, the publish of an article whose hidden draft went through.
+    std::int32_t after = 0;
 
     bool dropConnection = false;  // read the request, then close without a byte
     // handle the request as usual (a save is stored), then close without a byte: the
     // answer lost to a web server that died after the database write
     bool dropAfterHandling = false;
-    bool garbage = false;         // send non-HTTP bytes, then close
-    std::int32_t stallMs = 0;     // 0 none, kStallForever, or milliseconds
+    // handle the request as usual (a save is stored), then answer with this status and a
+    // proxy's error page: a gateway that lost the site's answer
+    std::int32_t statusAfterHandling = 0;
+    // answer 504 at once and handle the request this many milliseconds later: a proxy that
+    // gave up on a busy site which stores the save afterwards
+    std::int32_t lateHandlingMs = 0;
+    bool garbage = false;      // send non-HTTP bytes, then close
+    std::int32_t stallMs = 0;  // 0 none, kStallForever, or milliseconds
     StallPoint stallPoint = StallPoint::BeforeAnswer;
     bool redirectLoop = false;     // 302 to the same URL, forever
     std::string redirectLocation;  // 302 to this URL (e.g. "ftp://127.0.0.1/x")
@@ -123,8 +132,11 @@ struct SandboxPost {
         token, author, asLogid;
     std::vector<std::string> tags;  // tag split at "," as emlog does, trimmed, no empties
     std::string storedAlias;        // alias after emlog's duplicate check ("x" -> "x-2")
-    std::int32_t submissions = 1;   // publishes of the same title and postdate
-    bool draft = false;             // pro: saved without being published
+    // Saves without an article id that met this article: the one that stored it and
+    // those emlog's repeat check (same title and post date, 5.x) turned back to it.
+    std::int32_t submissions = 1;
+    std::int32_t updates = 0;  // saves that named it by its id (as_logid)
+    bool draft = false;        // hidden: saved without being published
     // Every field as received, in order, decoded to UTF-8.
     std::vector<std::pair<std::string, std::string>> fields;
     std::string rawBody;  // the form body exactly as it arrived (first submission)
