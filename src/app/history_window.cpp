@@ -10,6 +10,7 @@
 
 #include "app/qt_text.h"
 #include "app/widget_factory.h"
+#include "core/platform/browser.h"
 #include "run/publish_history.h"
 
 using namespace ui;
@@ -41,6 +42,12 @@ HistoryWindow::HistoryWindow(const SiteList& sites, std::string settingsPath, QW
     connect(refresh, &QPushButton::clicked, this, [this] { Fill(); });
     connect(m_site, &QComboBox::currentIndexChanged, this, [this] { Fill(); });
     connect(m_outcome, &QComboBox::currentIndexChanged, this, [this] { Fill(); });
+    // A published article's address opens in the browser, as a link would.
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem* address = m_table->item(row, 4);
+        if (address && !address->text().isEmpty())
+            platform::OpenWebPage(address->text().toStdString());
+    });
 }
 
 void HistoryWindow::showEvent(QShowEvent* event) {

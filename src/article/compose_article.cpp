@@ -142,12 +142,13 @@ std::int32_t ChooseCategory(SiteConfig& site) {
     return ids[static_cast<std::size_t>(index) - 1];
 }
 
-std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& site) {
+namespace {
+
+std::optional<ArticleText> ComposeText(std::string_view path, std::string text, SiteConfig& site) {
     ArticleText article;
     article.title = TitleFromFileName(path);
     if (article.title.empty()) article.title = UntitledTitle();
 
-    std::string text = ReadArticleText(path, FileEncodingFromInt(site.文件编码)).text;
     HtmlTagFinder finder;
     std::string body = finder.FindElement(text, "body", {}, {}, false, false, 0, true, false);
     if (!body.empty()) text = std::move(body);
@@ -169,4 +170,15 @@ std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& sit
     article.body = std::move(text);
     site.prep.chosenCategory = article.category;
     return article;
+}
+
+}  // namespace
+
+std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& site) {
+    return ComposeText(path, ReadArticleText(path, FileEncodingFromInt(site.文件编码)).text, site);
+}
+
+std::optional<ArticleText> ComposeArticle(std::string_view path, std::string_view bytes,
+                                          SiteConfig& site) {
+    return ComposeText(path, DecodeTextBytes(bytes, FileEncodingFromInt(site.文件编码)).text, site);
 }

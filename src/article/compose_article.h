@@ -19,6 +19,10 @@ struct ArticleText {
 // empty body when what is left after the title is blank (see IsBlankBody). The
 // chosen category is also kept as site.prep.chosenCategory.
 std::optional<ArticleText> ComposeArticle(std::string_view path, SiteConfig& site);
+// The same from the file's bytes, already read; the path gives the title when the text
+// has none.
+std::optional<ArticleText> ComposeArticle(std::string_view path, std::string_view bytes,
+                                          SiteConfig& site);
 
 // Parses 分类ID (items split at ",", each read by its leading number, 0 when none) into
 // site.prep.categoryIds and empties the category picker. Part of preparing a site.

@@ -129,10 +129,21 @@ int PublishCommand(CliContext& context, const SiteOptions& options) {
     std::printf("fields sent to %s:\n",
                 charset::GbkToUtf8(EmlogClient(site).AdminUrl(PublishPage(site))).c_str());
     PrintFields(fields, site.adminKind, EmlogClient(site).IsUtf8());
-    const bool published = SendPost(site, fields);
-    std::printf("%s\n", published ? "published: the site confirmed the post"
-                                  : "publish failed: the answer has no confirmation");
-    return published ? 0 : 1;
+    // emlog's two steps: a hidden draft, then its publish by the id the site gave it.
+    const DraftSaved draft = SaveHiddenDraft(site, fields);
+    if (draft.verdict != StepVerdict::Done) {
+        std::printf("%s\n", draft.verdict == StepVerdict::Refused
+                                ? "publish failed: the site refused the draft"
+                                : "publish unclear: the draft's answer has no article id");
+        return 1;
+    }
+    std::printf("hidden draft saved as article %lld\n", static_cast<long long>(draft.id));
+    const StepVerdict published = PublishDraft(site, fields, draft.id);
+    std::printf("%s\n", published == StepVerdict::Done ? "published: the site confirmed the post"
+                        : published == StepVerdict::Refused
+                            ? "publish failed: the site refused it (the draft stays hidden)"
+                            : "publish unclear: the answer has no confirmation");
+    return published == StepVerdict::Done ? 0 : 1;
 }
 
 CLI::Option* AddSiteOption(CLI::App& app, SiteOptions& options) {

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "article/html_entities.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
 
@@ -69,15 +70,60 @@ std::optional<std::int64_t> FirstDate(std::string_view page, std::size_t from, s
 
 }  // namespace
 
-ArticleSearch FindInArticleList(std::string_view page, AdminKind kind, std::string_view title,
-                                std::string_view postDate) {
-    ArticleSearch search;
+std::string UnescapeListedTitle(std::string_view shown) {
+    static constexpr std::pair<std::string_view, char> kEscapes[] = {
+        {"&amp;", '&'},   {"&lt;", '<'},   {"&gt;", '>'},    {"&quot;", '"'},
+        {"&#039;", '\''}, {"&#39;", '\''}, {"&apos;", '\''},
+    };
+    std::string out;
+    out.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        bool replaced = false;
+        if (shown[i] == '&') {
+            for (const auto& [entity, character] : kEscapes) {
+                if (shown.substr(i, entity.size()) == entity) {
+                    out += character;
+                    i += entity.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += shown[i];
+    }
+    return out;
+}
+
+std::string SearchKeyword(std::string_view title) {
+    const std::string_view trimmed = Trim(title);
+    std::string_view best;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= trimmed.size(); ++i) {
+        const bool end = i == trimmed.size();
+        // A GBK trail byte can be "_" or "\\": step over whole characters.
+        if (!end && static_cast<unsigned char>(trimmed[i]) >= 0x81 && i + 1 < trimmed.size()) {
+            ++i;
+            continue;
+        }
+        if (end || trimmed[i] == '%' || trimmed[i] == '_' || trimmed[i] == '\\') {
+            const std::string_view run = Trim(trimmed.substr(start, i - start));
+            if (run.size() > best.size()) best = run;
+            start = i + 1;
+        }
+    }
+    return std::string(best);
+}
+
+ListMatches MatchesInArticleList(std::string_view page, AdminKind kind, std::string_view title,
+                                 std::string_view postDate) {
+    ListMatches matches;
     // The list's own form: a login page or an error page has none and tells nothing.
     const std::string_view form = kind == AdminKind::Pro ? "article.php?action=operate_log"
                                                          : "admin_log.php?action=operate_log";
-    if (page.find(form) == std::string_view::npos) return search;
-    search.result = ArticleSearch::Result::NotFound;
+    if (page.find(form) == std::string_view::npos) return matches;
+    matches.listed = true;
     const auto sent = MinutesAt(postDate, 0);
+    if (!sent) return matches;
     const std::string wanted(Trim(title));
     std::size_t at = page.find(kEditLink);
     while (at != std::string_view::npos) {
@@ -91,37 +137,63 @@ ArticleSearch FindInArticleList(std::string_view page, AdminKind kind, std::stri
             textStart == std::string_view::npos ? textStart : page.find("</a>", textStart);
         if (idEnd > idStart && textEnd != std::string_view::npos && textEnd < rowEnd) {
             const std::string shown =
-                DecodeHtmlEntities(Trim(page.substr(textStart + 1, textEnd - textStart - 1)));
+                UnescapeListedTitle(Trim(page.substr(textStart + 1, textEnd - textStart - 1)));
             const auto listed = FirstDate(page, textEnd, rowEnd);
-            if (Trim(shown) == wanted && sent && listed && *listed - *sent <= 1 &&
-                *sent - *listed <= 1) {
-                search.result = ArticleSearch::Result::Found;
-                search.id = std::strtoll(std::string(page.substr(idStart, idEnd - idStart)).c_str(),
-                                         nullptr, 10);
-                return search;
+            if (Trim(shown) == wanted && listed && *listed - *sent <= 1 && *sent - *listed <= 1) {
+                matches.ids.push_back(std::strtoll(
+                    std::string(page.substr(idStart, idEnd - idStart)).c_str(), nullptr, 10));
             }
         }
         at = next;
     }
+    return matches;
+}
+
+namespace {
+
+ArticleSearch Judge(bool listed, const std::vector<std::int64_t>& ids, const TakenId& taken) {
+    ArticleSearch search;
+    if (!listed || ids.size() > 1) return search;
+    if (ids.empty()) {
+        search.result = ArticleSearch::Result::NotFound;
+        return search;
+    }
+    if (taken && taken(ids.front())) return search;
+    search.result = ArticleSearch::Result::Found;
+    search.id = ids.front();
     return search;
 }
 
+}  // namespace
+
+ArticleSearch FindInArticleList(std::string_view page, AdminKind kind, std::string_view title,
+                                std::string_view postDate) {
+    const ListMatches matches = MatchesInArticleList(page, kind, title, postDate);
+    return Judge(matches.listed, matches.ids, {});
+}
+
 ArticleSearch FindArticleByTitle(SiteConfig& site, std::string_view title,
-                                 std::string_view postDate) {
+                                 std::string_view postDate, ArticleList list,
+                                 const TakenId& taken) {
     const EmlogClient client(site);
-    const std::string_view list =
-        client.IsPro() ? "/article.php?keyword=" : "/admin_log.php?keyword=";
-    const std::string url = client.AdminUrl(list) + FormUrlEncode(Trim(title), client.IsUtf8());
-    // The search matches any title containing this one ("第1篇" lists "第10篇" too) and
+    const bool drafts = list == ArticleList::Drafts;
+    std::string url = client.AdminUrl(client.IsPro() ? "/article.php?" : "/admin_log.php?");
+    if (drafts) url += client.IsPro() ? "draft=1&" : "pid=draft&";
+    url += "keyword=" + FormUrlEncode(SearchKeyword(title), client.IsUtf8());
+    // The search matches any title containing the keyword ("第1篇" lists "第10篇" too) and
     // shows a page at a time: read on while the list links to a next page.
-    ArticleSearch search;
+    std::vector<std::int64_t> ids;
     for (int page = 1; page <= kMaxPages; ++page) {
         const HttpResult answer = client.Http().Fetch(
             page == 1 ? url : url + "&page=" + std::to_string(page), "", client.PageEncoding());
         if (answer.failed) return {};
-        search = FindInArticleList(answer.text, site.adminKind, title, postDate);
-        if (search.result != ArticleSearch::Result::NotFound) return search;
-        if (answer.text.find("page=" + std::to_string(page + 1)) == std::string::npos) break;
+        const ListMatches matches =
+            MatchesInArticleList(answer.text, site.adminKind, title, postDate);
+        if (!matches.listed) return {};
+        ids.insert(ids.end(), matches.ids.begin(), matches.ids.end());
+        if (ids.size() > 1) return {};
+        if (answer.text.find("page=" + std::to_string(page + 1)) == std::string::npos)
+            return Judge(true, ids, taken);
     }
-    return search;
+    return {};  // more pages than are read: what they hold is not known
 }

@@ -19,13 +19,17 @@ HttpClient& EmlogClient::Http() const {
     return SiteHttp(m_site);
 }
 
+std::string BlogBase(const std::string& domain) {
+    // A domain stored with "https://" (or as "https:host" by older copies, which kept
+    // only the "https:" of it) is a TLS site; every other domain means http.
+    const std::string lowered = gbk::AsciiLower(std::string_view(domain).substr(0, 8));
+    if (lowered.starts_with("https://")) return "https://" + domain.substr(8);
+    if (lowered.starts_with("https:")) return "https://" + domain.substr(6);
+    return "http://" + domain;
+}
+
 std::string AdminBase(const SiteConfig& site) {
     // The loader fills in "admin"; a record built elsewhere may not have.
     const std::string folder = site.后台.empty() ? std::string("admin") : site.后台;
-    // A domain stored with "https://" (or as "https:host" by older copies, which kept
-    // only the "https:" of it) is a TLS site; every other domain means http.
-    const std::string lowered = gbk::AsciiLower(std::string_view(site.域名).substr(0, 8));
-    if (lowered.starts_with("https://")) return "https://" + site.域名.substr(8) + "/" + folder;
-    if (lowered.starts_with("https:")) return "https://" + site.域名.substr(6) + "/" + folder;
-    return "http://" + site.域名 + "/" + folder;
+    return BlogBase(site.域名) + "/" + folder;
 }

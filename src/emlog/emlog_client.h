@@ -62,3 +62,5 @@ private:
 };
 
 std::string AdminBase(const SiteConfig& site);
+// The blog's own address from a 域名: "http://" + 域名, or "https://host" for a TLS site.
+std::string BlogBase(const std::string& domain);

@@ -17,37 +17,32 @@ const std::string& PublishedMarker(AdminKind kind) {
     return kind == AdminKind::Pro ? pro : classic;
 }
 
-// Where the save of a refused or unpublished article sends the browser: a parameter in
-// the final URL that only those redirects carry.
-bool RedirectedToRefusal(std::string_view finalUrl) {
-    const std::size_t query = finalUrl.find('?');
-    if (query == std::string_view::npos) return false;
-    const std::string_view parameters = finalUrl.substr(query);
-    for (const std::string_view refusal :
-         {"error_post_per_day", "active_savedraft", "draft=1", "pid=draft"}) {
-        if (parameters.find(refusal) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 std::string YesNo(bool value) {
     return value ? "y" : "n";
 }
 
 }  // namespace
 
-PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string_view body) {
+std::string TitleForColumn(const SiteConfig& site, std::string_view title) {
+    const bool wide = site.adminKind == AdminKind::Pro && site.dialect.proRelease >= 20600;
+    return std::string(gbk::Left(title, wide ? 512 : 255));
+}
+
+PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string_view body,
+                           std::string_view postDate) {
     const EmlogClient client(site);
     const bool utf8 = client.IsUtf8();
-    const PostMetadata metadata = BuildPostMetadata(site, title, body);
+    const std::string sentTitle = TitleForColumn(site, title);
+    const PostMetadata metadata = BuildPostMetadata(site, sentTitle, body);
     PostFields fields;
-    fields.title = FormUrlEncode(title, utf8);
+    fields.title = FormUrlEncode(sentTitle, utf8);
     fields.content = FormUrlEncode(body, utf8);
     // Tags and alias are user text too: unencoded, a "&" or "=" in them would split the
     // form, and Chinese would arrive in the wrong charset on one kind of site.
     fields.tag = FormUrlEncode(metadata.tags, utf8);
     fields.sort = site.prep.chosenCategory > 0 ? std::to_string(site.prep.chosenCategory) : "-1";
-    fields.postdate = FormUrlEncode(FormatNow(TimeFormat::DateTime), false);
+    fields.postdate = FormUrlEncode(
+        postDate.empty() ? FormatNow(TimeFormat::DateTime) : std::string(postDate), false);
     fields.excerpt = FormUrlEncode(metadata.excerpt, utf8);
     fields.alias = FormUrlEncode(metadata.alias, utf8);
     fields.top = YesNo(site.首页置顶);
@@ -61,18 +56,21 @@ PostFields BuildPostFields(SiteConfig& site, std::string_view title, std::string
     return fields;
 }
 
-std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
+std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind, SaveStep step) {
+    const bool draft = step == SaveStep::HiddenDraft;
+    // A draft has no publish button: with one, pro would make it public at once.
+    const std::string_view button = draft ? std::string_view() : fields.publishButton;
     std::vector<FormField> form;
     if (kind == AdminKind::Pro) {
         form = {
             {"title", fields.title},
             {"logcontent", fields.content},
             {"logexcerpt", fields.excerpt},
-            {"ishide", "n"},
+            {"ishide", draft ? "y" : "n"},
             {"as_logid", fields.asLogId},
             {"gid", "-1"},
             {"author", fields.author},
-            {fields.publishButton, "1"},
+            {button, "1"},
             {"cover", ""},
             {"upload_img", ""},
             {"sort", fields.sort},
@@ -101,7 +99,10 @@ std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
             {"allow_remark", fields.allowRemark},
             {"token", fields.token},
             {"author", fields.author},
-            {fields.publishButton, "1"},
+            {button, "1"},
+            // Only the draft says it: the publish form of 5.x has no ishide, which
+            // publishes.
+            {draft ? "ishide" : "", "y"},
         };
     }
     // A browser sends only the inputs its form has: no author input, no named button.
@@ -111,8 +112,8 @@ std::vector<FormField> PublishForm(const PostFields& fields, AdminKind kind) {
     return form;
 }
 
-std::string PostFieldsBody(const PostFields& fields, AdminKind kind) {
-    const std::vector<FormField> form = PublishForm(fields, kind);
+std::string PostFieldsBody(const PostFields& fields, AdminKind kind, SaveStep step) {
+    const std::vector<FormField> form = PublishForm(fields, kind, step);
     std::size_t size = 0;
     for (const FormField& field : form) size += field.name.size() + field.value.size() + 2;
     std::string body;
@@ -153,14 +154,33 @@ bool JudgePublishAnswer(SiteConfig& site, const HttpResult& answer) {
     return answer.text.find(PublishedMarker(kind)) != std::string::npos;
 }
 
-bool SendPost(SiteConfig& site, const PostFields& fields) {
+std::string DraftPage(const SiteConfig& site) {
+    const std::string_view page = PublishPage(site);
+    return std::string(page.substr(0, page.find('?'))) + "?action=autosave";
+}
+
+DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields) {
     const EmlogClient client(site);
+    fields.asLogId = "-1";
+    const HttpResult answer = client.Http().Fetch(
+        client.AdminUrl(DraftPage(site)),
+        PostFieldsBody(fields, site.adminKind, SaveStep::HiddenDraft), FileEncoding::Auto);
+    const std::int64_t id = answer.failed ? 0 : AutosaveId(answer.text);
+    return {Verdict(id > 0, site, answer), id};
+}
+
+StepVerdict PublishDraft(SiteConfig& site, PostFields fields, std::int64_t id) {
+    const EmlogClient client(site);
+    fields.asLogId = std::to_string(id);
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(PublishPage(site)),
                             PostFieldsBody(fields, site.adminKind), FileEncoding::Auto);
-    return JudgePublishAnswer(site, answer);
+    return Verdict(JudgePublishAnswer(site, answer), site, answer);
 }
 
 bool Publish(SiteConfig& site, std::string_view title, std::string_view body) {
-    return SendPost(site, BuildPostFields(site, title, body));
+    const PostFields fields = BuildPostFields(site, title, body);
+    const DraftSaved draft = SaveHiddenDraft(site, fields);
+    return draft.verdict == StepVerdict::Done &&
+           PublishDraft(site, fields, draft.id) == StepVerdict::Done;
 }

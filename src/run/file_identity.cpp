@@ -1,8 +1,6 @@
 #include "run/file_identity.h"
 
-#include <filesystem>
-
-#include "core/platform/files.h"
+#include "article/text_decoding.h"
 #include "core/platform/paths.h"
 
 std::string BytesHash(std::string_view bytes) {
@@ -17,21 +15,32 @@ std::string BytesHash(std::string_view bytes) {
     return out;
 }
 
+bool SameArticle(const FileIdentity& a, const FileIdentity& b) {
+    return a.hash == b.hash && a.size == b.size &&
+           platform::ParentFolder(a.path) == platform::ParentFolder(b.path);
+}
+
+std::string ArticleKey(const FileIdentity& file) {
+    return platform::ParentFolder(file.path) + '\0' + file.hash + '\0' + std::to_string(file.size);
+}
+
+std::optional<ArticleFile> ReadArticleFile(std::string_view gbkPath, std::string_view gbkFolder,
+                                           platform::FileReadError* error) {
+    auto read = platform::ReadRegularFile(gbkPath, gbkFolder, kMaxArticleFileBytes, error);
+    if (!read) return std::nullopt;
+    ArticleFile file;
+    file.identity.path = std::string(gbkPath);
+    file.identity.size = static_cast<std::int64_t>(read->bytes.size());
+    file.identity.modifiedNs = read->modifiedNs;
+    file.identity.hash = BytesHash(read->bytes);
+    file.identity.device = read->device;
+    file.identity.inode = read->inode;
+    file.bytes = std::move(read->bytes);
+    return file;
+}
+
 std::optional<FileIdentity> ReadFileIdentity(std::string_view gbkPath) {
-    const auto native = platform::NativePath(gbkPath);
-    std::error_code ec;
-    const auto before = std::filesystem::last_write_time(native, ec);
-    if (ec) return std::nullopt;
-    const auto bytes = platform::ReadWholeFile(gbkPath);
-    if (!bytes) return std::nullopt;
-    // A writer busy while the bytes were read shows as a time that moved.
-    const auto after = std::filesystem::last_write_time(native, ec);
-    if (ec || after != before) return std::nullopt;
-    FileIdentity identity;
-    identity.path = std::string(gbkPath);
-    identity.size = static_cast<std::int64_t>(bytes->size());
-    identity.modifiedNs = static_cast<std::int64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(after.time_since_epoch()).count());
-    identity.hash = BytesHash(*bytes);
-    return identity;
+    auto file = ReadArticleFile(gbkPath, platform::ParentFolder(gbkPath));
+    if (!file) return std::nullopt;
+    return std::move(file->identity);
 }

@@ -28,6 +28,12 @@ JournalTexts Build() {
     t.fileChanged = G("文件在读取后已改动，未删除：");
     t.fileBusy = G("文件正在改动，本次不发布：");
     t.linkOutside = G("跳过指向文章目录之外的链接：");
+    t.draftAdoptedLeft = G("保存草稿后回应不明确，经核对草稿已在站点上：");
+    t.draftRemovedLeft = G("已删除本程序留下的隐藏草稿：");
+    t.settledDraftLeft = G("核对上次结果不明的文章：《");
+    t.settledDraftRight = G("》在站点上仍是隐藏草稿，本次将发布它");
+    t.notRegular = G("跳过不是普通文件的文章：");
+    t.postedThisRun = G("该文章本次已发布过，不再发布：");
     t.articleId = G("，文章ID ");
     return t;
 }

@@ -9,6 +9,8 @@ struct JournalTexts {
     std::string settledFoundLeft, settledFoundRight, settledMissingLeft, settledMissingRight,
         settledUnknownLeft, settledUnknownRight, lostFoundLeft, lostMissingLeft, lostUnknownLeft;
     std::string alreadyPosted, stillUnknown, fileChanged, fileBusy, linkOutside, articleId;
+    std::string draftAdoptedLeft, draftRemovedLeft, settledDraftLeft, settledDraftRight, notRegular,
+        postedThisRun;
 };
 
 const JournalTexts& JTexts();

@@ -2,6 +2,7 @@
 
 #include "core/charset.h"
 #include "core/platform/files.h"
+#include "emlog/emlog_client.h"
 
 namespace {
 
@@ -70,11 +71,12 @@ std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const Histo
         e.time = attempt.sentAt;
         e.outcome = attempt.outcome;
         e.outcomeText = OutcomeText(attempt.outcome);
-        if (attempt.settledBy == "search") e.outcomeText += G("（核对）");
+        if (!attempt.settledBy.empty()) e.outcomeText += G("（核对）");
         e.articleId = attempt.articleId;
-        // emlog answers ?post=<id> under every permalink setting.
-        if (attempt.articleId > 0)
-            e.address = "http://" + e.domain + "/?post=" + std::to_string(attempt.articleId);
+        // emlog answers ?post=<id> under every permalink setting. Only a public article
+        // has an address a reader can open: an unsettled one may be a hidden draft.
+        if (attempt.articleId > 0 && attempt.outcome == AttemptOutcome::Confirmed)
+            e.address = BlogBase(e.domain) + "/?post=" + std::to_string(attempt.articleId);
         e.path = attempt.file.path;
         entries.push_back(std::move(e));
     }

@@ -31,7 +31,8 @@ constexpr const char* kSchema =
     " outcome TEXT NOT NULL, article_id INTEGER NOT NULL DEFAULT 0,"
     " settled_by TEXT NOT NULL DEFAULT '', settled_at TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS attempts_site ON attempts(domain, user, outcome);"
-    "CREATE INDEX IF NOT EXISTS attempts_file ON attempts(domain, user, hash);";
+    "CREATE INDEX IF NOT EXISTS attempts_file ON attempts(domain, user, hash);"
+    "CREATE INDEX IF NOT EXISTS attempts_article ON attempts(domain, user, article_id);";
 
 // The mark of our journals in the database header, so another database is never taken
 // for one.
@@ -277,14 +278,44 @@ std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,
     std::lock_guard lock(JournalMutex());
     if (!m_db) return std::nullopt;
     Statement s(Db(m_db), (std::string(kColumns) +
-                           "WHERE domain = ?1 AND user = ?2 AND hash = ?3 AND path = ?4 AND"
-                           " size = ?5 AND modified = ?6 ORDER BY id DESC LIMIT 1")
+                           "WHERE domain = ?1 AND user = ?2 AND hash = ?3 AND size = ?4"
+                           " ORDER BY id DESC")
                               .c_str());
     if (!s.Ok()) return std::nullopt;
-    s.Blob(1, site.domain).Blob(2, site.user).Text(3, file.hash).Blob(4, file.path);
-    s.Int(5, file.size).Int(6, file.modifiedNs);
-    if (s.Step() != SQLITE_ROW) return std::nullopt;
-    return ReadAttempt(s);
+    s.Blob(1, site.domain).Blob(2, site.user).Text(3, file.hash).Int(4, file.size);
+    while (s.Step() == SQLITE_ROW) {
+        JournalAttempt attempt = ReadAttempt(s);
+        if (SameArticle(attempt.file, file)) return attempt;
+    }
+    return std::nullopt;
+}
+
+bool PublishJournal::SetArticleId(std::int64_t id, std::int64_t articleId) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return false;
+    Statement s(Db(m_db), "UPDATE attempts SET article_id = ?1 WHERE id = ?2");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    s.Int(1, articleId).Int(2, id);
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    return true;
+}
+
+bool PublishJournal::ArticleIdTaken(const JournalSite& site, std::int64_t articleId,
+                                    std::int64_t exceptAttempt) const {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db || articleId <= 0) return false;
+    Statement s(Db(m_db),
+                "SELECT 1 FROM attempts WHERE domain = ?1 AND user = ?2 AND article_id = ?3"
+                " AND id != ?4 LIMIT 1");
+    if (!s.Ok()) return true;  // cannot tell: taken, so nothing is settled on it
+    s.Blob(1, site.domain).Blob(2, site.user).Int(3, articleId).Int(4, exceptAttempt);
+    return s.Step() == SQLITE_ROW;
 }
 
 std::vector<JournalAttempt> PublishJournal::Find(const JournalQuery& query) const {

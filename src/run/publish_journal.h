@@ -9,9 +9,11 @@
 
 // What became of one attempt to publish an article.
 enum class AttemptOutcome {
-    Unknown,    // sent, and no answer came (or the program ended before it did)
-    Confirmed,  // the site confirmed the article, by its answer or by a search
-    Failed,     // the site answered without confirming, or a search did not find it
+    // sent, and the site has not said whether it is public: no answer came, the answer
+    // was unclear, or the program ended first. With an article id, its hidden draft exists.
+    Unknown,
+    Confirmed,  // public: the site's answer, the article read by its id, or a search said so
+    Failed,     // refused by the site, or found gone: not on the site
 };
 
 // The site an attempt went to: one emlog admin account.
@@ -29,7 +31,7 @@ struct JournalAttempt {
     std::string sentAt;    // local time the attempt was written, same format
     AttemptOutcome outcome = AttemptOutcome::Unknown;
     std::int64_t articleId = 0;  // the site's id when known, else 0
-    std::string settledBy;       // "" (the answer) or "search"
+    std::string settledBy;       // "" (the answer), "id" (the article read) or "search"
     std::string settledAt;
 };
 
@@ -70,10 +72,18 @@ public:
     bool Settle(std::int64_t id, AttemptOutcome outcome, std::int64_t articleId = 0,
                 const std::string& settledBy = {});
 
+    // The article id the site gave the attempt's hidden draft, written as soon as it is
+    // known, while the outcome is still unknown.
+    bool SetArticleId(std::int64_t id, std::int64_t articleId);
+
     std::vector<JournalAttempt> UnknownAttempts(const JournalSite& site) const;
-    // The latest attempt of this site for exactly this file (path, size, time, bytes).
+    // The latest attempt of this site for the same article (SameArticle: the same bytes in
+    // the same folder).
     std::optional<JournalAttempt> LatestFor(const JournalSite& site,
                                             const FileIdentity& file) const;
+    // Whether another attempt of the site than `exceptAttempt` holds this article id.
+    bool ArticleIdTaken(const JournalSite& site, std::int64_t articleId,
+                        std::int64_t exceptAttempt) const;
     std::vector<JournalAttempt> Find(const JournalQuery& query) const;
 
     const std::string& LastError() const { return m_lastError; }

@@ -156,6 +156,7 @@ void RunController::StartPhase(bool syncCycle) {
         // A streak left from an earlier run would cost this run a login after one failure.
         stats.failStreak = 0;
         stats.silentFailures = 0;
+        stats.publishedThisRun.clear();
     }
     m_state.runningJobs = 0;
     std::int32_t j = 1;

@@ -9,13 +9,14 @@
 #include "run/file_identity.h"
 #include "run/journal_steps.h"
 #include "run/journal_texts.h"
+#include "run/outage_wait.h"
+#include "run/publish_attempt.h"
 #include "run/run_context.h"
 #include "run/run_texts.h"
 
 namespace {
 
 constexpr std::int32_t kLoginTries = 3;
-constexpr std::int32_t kPublishAttempts = 3;
 constexpr std::int32_t kFailuresBeforeRelogin = 5;
 constexpr std::int32_t kPreparations = 3;
 
@@ -27,10 +28,6 @@ void Row(RunContext& run, std::int32_t site, const std::string& message) {
     run.log.WriteLogRow(message, site);
 }
 
-bool StopAsked(RunContext& run, const SiteConfig& site) {
-    return run.state.stopRequested.load() || site.run.stopRequested.load();
-}
-
 // Ends the site as one that could not do its work, unless a stop explains the end.
 void GiveUpSite(RunContext& run, std::int32_t number) {
     SiteConfig& site = Site(run, number);
@@ -38,65 +35,10 @@ void GiveUpSite(RunContext& run, std::int32_t number) {
     FinishSite(run, number);
 }
 
-// Waits `ms`, ending early on a stop of the run and also on a stop of this site, which
-// would otherwise sit out a long pause before it finishes.
-void PauseUnlessStopped(RunContext& run, const SiteConfig& site, std::int64_t ms) {
-    std::int64_t left = ms;
-    while (left > 0 && !StopAsked(run, site)) {
-        const std::int64_t slice = std::min<std::int64_t>(left, 10);
-        WaitMs(slice, &run.state.stopRequested);
-        left -= slice;
-    }
-}
-
 void PauseAfterPost(RunContext& run, const SiteConfig& site) {
     const double ms = static_cast<double>(site.间隔秒1) * 1000.0;
     PauseUnlessStopped(
         run, site, ms > 3.2e10 ? static_cast<std::int64_t>(3.2e10) : static_cast<std::int64_t>(ms));
-}
-
-// Counts the exchanges in a row that got no answer at all. An answer of any kind, even
-// one without the marker, means the site is up again.
-void NoteExchange(RunContext& run, SiteConfig& site, bool succeeded) {
-    if (succeeded || !run.ops.answered || run.ops.answered(site)) {
-        site.run.silentFailures = 0;
-    } else if (site.run.silentFailures < INT32_MAX) {
-        site.run.silentFailures += 1;
-    }
-}
-
-std::int64_t OutagePauseMs(const OutagePauses& pauses, std::int32_t silentFailures) {
-    if (silentFailures <= 0) return 0;
-    std::int64_t ms = std::max<std::int64_t>(pauses.firstMs, 0);
-    for (std::int32_t i = 1; i < silentFailures && ms < pauses.maxMs; ++i) ms *= 2;
-    return std::min(ms, pauses.maxMs);
-}
-
-// Cheap shared hosts restart their web servers often: after exchanges that got no answer
-// the next try waits, longer each time, instead of spending the site's tries within a
-// second of a short outage. False when a stop ended the wait.
-bool WaitOutOutage(RunContext& run, const SiteConfig& site) {
-    PauseUnlessStopped(run, site, OutagePauseMs(run.ops.outagePauses, site.run.silentFailures));
-    return !StopAsked(run, site);
-}
-
-// One search for an article whose publish got no answer, and what it settles. Nothing
-// is written while the search could not tell: the attempt stays unknown.
-ArticleSearch::Result SearchLostAnswer(RunContext& run, std::int32_t number, std::int64_t attempt,
-                                       const std::string& title, const std::string& postDate) {
-    const JournalTexts& t = JTexts();
-    SiteConfig& site = Site(run, number);
-    if (!run.ops.findArticle) return ArticleSearch::Result::CouldNotTell;
-    const ArticleSearch found = run.ops.findArticle(site, title, postDate);
-    NoteExchange(run, site, found.result != ArticleSearch::Result::CouldNotTell);
-    if (found.result == ArticleSearch::Result::Found) {
-        SettleAttempt(run, number, attempt, AttemptOutcome::Confirmed, found.id, "search");
-        Row(run, number, t.lostFoundLeft + title);
-    } else if (found.result == ArticleSearch::Result::NotFound) {
-        SettleAttempt(run, number, attempt, AttemptOutcome::Failed, 0, "search");
-        Row(run, number, t.lostMissingLeft + title);
-    }
-    return found.result;
 }
 
 }  // namespace
@@ -160,6 +102,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     ScanSource scanned;
     site.run.articlePaths = run.ops.listArticles(site, run.state.scanVariant.load(), scanned);
     DropOutsideLinks(run, number, scanned.folder, site.run.articlePaths);
+    site.run.articleFolder = scanned.folder;
     site.run.articlesRead =
         static_cast<std::int32_t>(std::min<std::size_t>(site.run.articlePaths.size(), INT32_MAX));
     site.run.articlePicker.Reset();
@@ -200,61 +143,32 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
     }
     const std::int32_t k = site.run.articlePicker.Draw(1, site.run.articlesRead);
     const std::string path = site.run.articlePaths[static_cast<std::size_t>(k) - 1];
-    // The identity before and after composing: a file being written meanwhile would be
-    // published cut short.
-    const auto identity = ReadFileIdentity(path);
-    if (identity && KnownToJournal(run, number, *identity)) return PostResult::Continue;
-    const auto article = run.ops.compose(path, site);
+    // Read once from one descriptor: what is hashed is what is composed and sent, and a
+    // link or FIFO planted since the folder was listed is neither followed nor waited on.
+    platform::FileReadError readError = platform::FileReadError::None;
+    const auto file = ReadArticleFile(path, site.run.articleFolder, &readError);
+    if (!file) {
+        using platform::FileReadError;
+        const JournalTexts& j = JTexts();
+        Row(run, number,
+            (readError == FileReadError::LinkOutside  ? j.linkOutside
+             : readError == FileReadError::NotRegular ? j.notRegular
+             : readError == FileReadError::Changing   ? j.fileBusy
+                                                      : t.missingArticle) +
+                path);
+        return PostResult::Continue;
+    }
+    const JournalVerdict known = AskJournal(run, number, file->identity);
+    if (known.skip) return PostResult::Continue;
+    const auto article = run.ops.compose(path, file->bytes, site);
     if (!article || article->body.empty()) {
         Row(run, number, t.missingArticle + path);
         return PostResult::Continue;
     }
-    if (!identity || ReadFileIdentity(path) != identity) {
-        Row(run, number, JTexts().fileBusy + path);
-        return PostResult::Continue;
-    }
-    // Every exchange for the article counts against its attempts: a publish, or after a
-    // publish that got no answer the search that settles it before anything is resent.
-    bool posted = false;
-    std::int64_t lost = 0;  // the attempt whose answer was lost, until a search settles it
-    std::string lostDate;
-    for (std::int32_t i = 0; i < kPublishAttempts; ++i) {
-        PumpEvents();  // a stop clicked since the last look is seen before anything is sent
-        if (!WaitOutOutage(run, site)) {
-            // Never sent: the article stays on disk and the next call finishes the site.
-            if (i == 0) return PostResult::Continue;
-            break;
-        }
-        if (lost != 0) {
-            const auto settled = SearchLostAnswer(run, number, lost, article->title, lostDate);
-            if (settled != ArticleSearch::Result::CouldNotTell) lost = 0;
-            posted = settled == ArticleSearch::Result::Found;
-            if (posted || StopAsked(run, site)) break;
-            if (lost == 0 && !run.settings.Get().选择框失败时重复尝试) break;
-            continue;
-        }
-        const std::string postDate = FormatNow(TimeFormat::DateTime);
-        const std::int64_t attempt = BeginAttempt(run, number, *identity, article->title, postDate);
-        if (attempt == 0) break;
-        posted = run.ops.publish(site, article->title, article->body);
-        const bool answered = posted || !run.ops.answered || run.ops.answered(site);
-        NoteExchange(run, site, posted);
-        if (posted) {
-            SettleAttempt(run, number, attempt, AttemptOutcome::Confirmed);
-        } else if (answered) {
-            SettleAttempt(run, number, attempt, AttemptOutcome::Failed);
-        } else {
-            // The site may have stored it before the connection died: ask before resending,
-            // whether or not failures are retried.
-            lost = attempt;
-            lostDate = postDate;
-            continue;
-        }
-        if (posted || StopAsked(run, site) || !run.settings.Get().选择框失败时重复尝试) break;
-        // After no answer the outage wait above takes the place of the short pause.
-        if (i + 1 < kPublishAttempts && site.run.silentFailures == 0) WaitMs(100);
-    }
-    if (lost != 0) Row(run, number, JTexts().lostUnknownLeft + article->title);
+    const AttemptEnd end = PublishArticle(run, number, file->identity, *article, known.resume);
+    // Never sent: the article stays on disk and the next call finishes the site.
+    if (end == AttemptEnd::NotSent) return PostResult::Continue;
+    const bool posted = end == AttemptEnd::Published;
     if (posted) {
         site.run.posted += 1;
         site.run.failStreak = 0;
@@ -262,7 +176,8 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
         Row(run, number,
             t.postedLeft + std::to_string(site.run.posted) + t.postedCategory +
                 std::to_string(article->category) + t.postedRight);
-        if (site.删除已更新文章) DeleteIfUnchanged(run, number, *identity);
+        site.run.publishedThisRun.insert(ArticleKey(file->identity));
+        if (site.删除已更新文章) DeleteIfUnchanged(run, number, file->identity);
         const std::int32_t quota = SiteQuota(site, run.settings.Get());
         if (quota > 0 && site.run.posted >= quota) FinishSite(run, number);
     } else {

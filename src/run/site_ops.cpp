@@ -2,7 +2,8 @@
 
 #include "article/alias.h"
 #include "article/post_metadata.h"
-#include "core/platform/files.h"
+#include "core/platform/regular_file.h"
+#include "emlog/article_delete.h"
 #include "emlog/article_search.h"
 #include "emlog/login.h"
 #include "emlog/publish.h"
@@ -20,15 +21,23 @@ SiteOps DefaultSiteOps() {
         PrepareCategoryList(site);
         ResetAliasCounter(site);
     };
-    ops.compose = [](std::string_view path, SiteConfig& site) {
-        return ComposeArticle(path, site);
+    ops.compose = [](std::string_view path, std::string_view bytes, SiteConfig& site) {
+        return ComposeArticle(path, bytes, site);
     };
-    ops.publish = [](SiteConfig& site, const std::string& title, const std::string& body) {
-        return Publish(site, title, body);
+    ops.saveDraft = [](SiteConfig& site, const PostFields& fields) {
+        return SaveHiddenDraft(site, fields);
     };
-    ops.deleteFile = [](std::string_view path) { return platform::DeleteFileAt(path); };
-    ops.findArticle = [](SiteConfig& site, const std::string& title, const std::string& postDate) {
-        return FindArticleByTitle(site, title, postDate);
+    ops.publishDraft = [](SiteConfig& site, const PostFields& fields, std::int64_t id) {
+        return PublishDraft(site, fields, id);
+    };
+    ops.readArticle = [](SiteConfig& site, std::int64_t id) { return ReadArticleState(site, id); };
+    ops.deleteArticle = [](SiteConfig& site, std::int64_t id) { return DeleteArticle(site, id); };
+    ops.deleteFile = [](std::string_view path, std::uint64_t device, std::uint64_t inode) {
+        return platform::DeleteIfSameEntry(path, device, inode);
+    };
+    ops.findArticle = [](SiteConfig& site, const std::string& title, const std::string& postDate,
+                         ArticleList list, const TakenId& taken) {
+        return FindArticleByTitle(site, title, postDate, list, taken);
     };
     ops.endSession = [](SiteConfig& site) { site.http.client.reset(); };
     ops.answered = [](SiteConfig& site) { return !SiteHttp(site).LastExchangeFailed(); };

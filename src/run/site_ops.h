@@ -9,7 +9,9 @@
 #include "article/article_source.h"
 #include "article/compose_article.h"
 #include "emlog/article_search.h"
+#include "emlog/article_state.h"
 #include "emlog/login.h"
+#include "emlog/publish.h"
 #include "settings/site_config.h"
 
 // The waits before a site's next try after exchanges that got no answer (refused, reset,
@@ -30,12 +32,25 @@ struct SiteOps {
         listArticles;
     // Tag lines, category list and running alias number, from the site's settings.
     std::function<void(SiteConfig&)> resetPreparation;
-    std::function<std::optional<ArticleText>(std::string_view path, SiteConfig&)> compose;
-    std::function<bool(SiteConfig&, const std::string& title, const std::string& body)> publish;
-    std::function<bool(std::string_view path)> deleteFile;
-    // The site's article list searched for a title sent with a post date, to settle an
-    // attempt whose answer never came.
-    std::function<ArticleSearch(SiteConfig&, const std::string& title, const std::string& postDate)>
+    // The article from the bytes read of the file at `path`.
+    std::function<std::optional<ArticleText>(std::string_view path, std::string_view bytes,
+                                             SiteConfig&)>
+        compose;
+    // The two steps of a publish: the hidden draft, then the publish of that draft by its
+    // id.
+    std::function<DraftSaved(SiteConfig&, const PostFields&)> saveDraft;
+    std::function<StepVerdict(SiteConfig&, const PostFields&, std::int64_t id)> publishDraft;
+    // Article `id` as the site holds it now: settles a step whose answer was unclear.
+    std::function<ArticleState(SiteConfig&, std::int64_t id)> readArticle;
+    // Removes a hidden draft the program made and then gave up.
+    std::function<bool(SiteConfig&, std::int64_t id)> deleteArticle;
+    // Removes an article file when its folder entry is still the one read (device, inode).
+    std::function<bool(std::string_view path, std::uint64_t device, std::uint64_t inode)>
+        deleteFile;
+    // One of the site's article lists searched for a title sent with a post date: finds a
+    // draft whose save got no clear answer, or settles an attempt of an older journal.
+    std::function<ArticleSearch(SiteConfig&, const std::string& title, const std::string& postDate,
+                                ArticleList list, const TakenId& taken)>
         findArticle;
     // Drops the site's HTTP session once its job is over: an idle keep-alive connection
     // per finished site would use up the descriptors of a large group.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -55,6 +56,11 @@ struct SiteRunStats {
     // failed publishes. A stop asked by the user is not giving up.
     SharedFlag givenUp;
     std::vector<std::string> articlePaths;
+    // The folder the paths were listed from: a link is followed only to a file inside it.
+    std::string articleFolder;
+    // The articles this run published ("folder|hash|size"): a re-login lists the folder
+    // again and must not send them a second time.
+    std::set<std::string> publishedThisRun;
     std::int32_t articlesRead = 0;
     std::int32_t articlesDrawn = 0;
     NoRepeatPicker articlePicker;

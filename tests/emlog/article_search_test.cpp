@@ -90,6 +90,18 @@ TEST(FindInArticleList, ReadsBothKindsOfList) {
         {"escaped title", AdminKind::Classic,
          ClassicPage(ClassicRow(5, "C&amp;C &lt;1&gt;", "2026-03-04 10:20")), "C&C <1>",
          Result::Found, 5},
+        // A title that holds entity text is escaped once by the list: undone once.
+        {"entity text in the title", AdminKind::Classic,
+         ClassicPage(ClassicRow(5, "A &amp;lt;1&amp;gt; B", "2026-03-04 10:20")), "A &lt;1&gt; B",
+         Result::Found, 5},
+        {"entity text is not its characters", AdminKind::Classic,
+         ClassicPage(ClassicRow(5, "A &amp;lt;1&amp;gt; B", "2026-03-04 10:20")), "A <1> B",
+         Result::NotFound, 0},
+        // Two articles of that title and minute: which one is ours cannot be told.
+        {"two matching rows", AdminKind::Classic,
+         ClassicPage(ClassicRow(9, "未命名标题", "2026-03-04 10:20") +
+                     ClassicRow(7, "未命名标题", "2026-03-04 10:21")),
+         "未命名标题", Result::CouldNotTell, 0},
         {"empty list", AdminKind::Classic, ClassicPage(""), "站点文章", Result::NotFound, 0},
         {"login page", AdminKind::Classic,
          "<title>登录</title><form action=\"./index.php?action=login\">", "站点文章",
@@ -113,6 +125,23 @@ TEST(FindInArticleList, ReadsBothKindsOfList) {
                                 AdminKind::Classic, Gbk("晚安"), "2026-02-28 23:59:40")
                   .result,
               Result::Found);
+}
+
+// The keyword leaves out what emlog's LIKE would read as patterns; the rows are still
+// compared with the whole title.
+TEST(SearchKeyword, LongestPartWithoutPatternCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"普通标题", "普通标题"},
+        {"  前后空格  ", "前后空格"},
+        {"50% 折扣_限时", "折扣"},
+        {"C:\\temp\\很长的文件夹名", "很长的文件夹名"},
+        {"%_\\", ""},
+    };
+    for (const auto& [title, keyword] : cases)
+        EXPECT_EQ(SearchKeyword(Gbk(title)), Gbk(keyword)) << title;
+    // A GBK character whose second byte is "\\" is not split (81 5C).
+    const std::string withTrail = std::string("\x81\x5c") + Gbk("文");
+    EXPECT_EQ(SearchKeyword(withTrail), withTrail);
 }
 
 class ArticleSearchTest : public EmlogSitesTest {};
@@ -165,6 +194,24 @@ TEST_F(ArticleSearchTest, ReadsOnToLaterPages) {
     // 30 contain "标题续", none is it: both pages read, then not found.
     EXPECT_EQ(FindArticleByTitle(site, Gbk("标题续"), date).result, Result::NotFound);
     EXPECT_EQ(Server().Counters(kUtf8Site).requests - requests, 3 + 2);
+}
+
+// Titles the list's LIKE search reads as patterns, and one longer than the title column:
+// each is found after its publish, on both kinds of site.
+TEST_F(ArticleSearchTest, FindsTitlesWithPatternCharactersAndLongTitles) {
+    for (const std::size_t index : {kUtf8Site, kGbkSite}) {
+        SiteConfig site = Site(index);
+        site.prep.chosenCategory = 1;
+        ASSERT_TRUE(Login(site, false));
+        std::string longTitle;
+        for (int i = 0; i < 300; ++i) longTitle += Gbk("长");
+        for (const std::string& title : {Gbk("路径 C:\\站点\\文章"), Gbk("100%_真的"), longTitle}) {
+            const std::string date = FormatNow(TimeFormat::DateTime);
+            ASSERT_TRUE(Publish(site, title, Gbk("正文")));
+            const ArticleSearch found = FindArticleByTitle(site, TitleForColumn(site, title), date);
+            EXPECT_EQ(found.result, Result::Found) << index << " " << title.size();
+        }
+    }
 }
 
 }  // namespace

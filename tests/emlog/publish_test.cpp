@@ -68,7 +68,7 @@ TEST_F(PublishTest, EveryFieldArrivesIntactOnBothKindsOfSite) {
         EXPECT_EQ(post.sortop, "n");
         EXPECT_EQ(post.allowRemark, "y");
         EXPECT_EQ(post.token, site.token);
-        EXPECT_EQ(post.asLogid, "-1");
+        EXPECT_EQ(post.asLogid, std::to_string(post.id));  // the publish of its hidden draft
         EXPECT_EQ(post.author, "1");
         EXPECT_TRUE(
             std::regex_match(post.postdate, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
@@ -165,7 +165,7 @@ TEST_F(PublishTest, TheRedirectToTheListConfirmsWithoutTheNotice) {
         Server().ClearFaults(kUtf8Site);
         EXPECT_EQ(Server().Posts(kUtf8Site).size(), ++stored) << c.name;
     }
-    EXPECT_EQ(Server().Counters(kUtf8Site).publishes, 4);
+    EXPECT_EQ(Server().Counters(kUtf8Site).publishes, 8);  // a hidden draft and its publish each
 }
 
 // Neither the notice nor emlog's redirect to the article list: a failure, whatever the

@@ -13,6 +13,7 @@
 #include "core/charset.h"
 #include "core/platform/paths.h"
 #include "emlog/article_delete.h"
+#include "emlog/article_state.h"
 #include "emlog/categories.h"
 #include "emlog/http_client.h"
 #include "emlog/login.h"
@@ -95,14 +96,14 @@ protected:
 
     sandbox::SandboxServer& Server() { return *m_server; }
 
-    // Extra sites after the families: a pro writer, an English admin, daily limits of one
-    // article on a release with query notices and on one with session notices, a site
+    // Extra sites after the families: a pro writer, an English admin, daily limits of two
+    // articles on a release with query notices and on one with session notices, a site
     // without categories.
     static constexpr const char* kExtraSites[] = {
         "writer|admin|pw|utf-8|Blog|||writer,uid=3",
         "english|admin|pw|utf-8|Blog|||english",
-        "daily-old|admin|pw|utf-8|Blog|||pro-2.6.12,daily=1",
-        "daily-new|admin|pw|utf-8|Blog|||pro-2.6.27,daily=1",
+        "daily-old|admin|pw|utf-8|Blog|||pro-2.6.12,daily=2",
+        "daily-new|admin|pw|utf-8|Blog|||pro-2.6.27,daily=2",
         "empty|admin|pw|utf-8|Blog|||pro-2.5.26",
     };
     static constexpr std::size_t kWriter = std::size(kFamilies);
@@ -175,8 +176,13 @@ TEST_F(ReleaseFamiliesTest, RefusalsNeverCountAsSuccess) {
         SiteConfig site = Site(index);
         ASSERT_TRUE(Login(site, false));
         EXPECT_TRUE(Publish(site, Gbk("一"), Gbk("正文"))) << index;
+        // The second's hidden draft fills the day (emlog counts drafts too): its publish
+        // is refused, and it stays hidden.
         EXPECT_FALSE(Publish(site, Gbk("二"), Gbk("正文"))) << "error_post_per_day, " << index;
-        EXPECT_EQ(Server().Posts(index).size(), 1u);
+        const auto posts = Server().Posts(index);
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_FALSE(posts[0].draft);
+        EXPECT_TRUE(posts[1].draft);
     }
     for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
         SCOPED_TRACE(kFamilies[i].options);
@@ -276,5 +282,77 @@ TEST_F(ReleaseFamiliesTest, PastTheFreeEditionsFiftyTheDefaultsPublish) {
         ASSERT_EQ(posts.size(), 51u);
         EXPECT_FALSE(posts.back().draft);
         EXPECT_EQ(posts.back().author, "7") << "emlog credits the logged-in user";
+    }
+}
+
+// emlog's two steps on every family: the hidden draft is stored hidden and named by its
+// id, the publish by that id makes it public without a second article, and the article's
+// edit page tells draft, published and gone apart. On 5.x a draft sent again with the same
+// title and date comes back with the same id.
+TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
+    for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
+        SCOPED_TRACE(kFamilies[i].options);
+        SiteConfig site = Site(i);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        site.prep.chosenCategory = 1;
+        const PostFields fields =
+            BuildPostFields(site, Gbk("两步文章"), Gbk("正文"), "2026-05-06 07:08:09");
+        const DraftSaved draft = SaveHiddenDraft(site, fields);
+        ASSERT_EQ(draft.verdict, StepVerdict::Done);
+        ASSERT_EQ(Server().Posts(i).size(), 1u);
+        EXPECT_TRUE(Server().Posts(i)[0].draft);
+        EXPECT_EQ(Server().Posts(i)[0].id, draft.id);
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Draft);
+        if (i == 0) {
+            EXPECT_EQ(SaveHiddenDraft(site, fields).id, draft.id);
+            EXPECT_EQ(Server().Posts(i).size(), 1u);
+        }
+
+        EXPECT_EQ(PublishDraft(site, fields, draft.id), StepVerdict::Done);
+        EXPECT_EQ(PublishDraft(site, fields, draft.id), StepVerdict::Done);  // a resend
+        const auto posts = Server().Posts(i);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_FALSE(posts[0].draft);
+        EXPECT_EQ(posts[0].updates, 2);
+        EXPECT_EQ(posts[0].title, "两步文章");
+        EXPECT_EQ(posts[0].sort, "1");
+        EXPECT_EQ(posts[0].postdate, "2026-05-06 07:08:09");
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Published);
+
+        EXPECT_TRUE(DeleteArticle(site, draft.id));
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Gone);
+        Server().ExpireSessions(i);
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Unclear);
+    }
+}
+
+// What a step's answer says: only the site's own signals count as done, its known
+// refusals as refused; a proxy's error page or a cut answer is unclear, never refused.
+TEST_F(ReleaseFamiliesTest, StepAnswersAreDoneRefusedOrUnclear) {
+    for (const std::size_t index : {std::size_t(0), std::size_t(10), kDailyNew}) {
+        SiteConfig site = Site(index);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        const PostFields fields = BuildPostFields(site, Gbk("回应"), Gbk("正文"));
+        const std::string page = index == 0 ? "save_log.php" : "article_save.php";
+        for (const int status : {502, 504}) {
+            sandbox::Faults faults;
+            faults.page = page;
+            faults.statusAfterHandling = status;
+            faults.count = 1;
+            Server().SetFaults(index, faults);
+            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Unclear) << status;
+        }
+        sandbox::Faults cut;
+        cut.page = page;
+        cut.dropAfterHandling = true;
+        cut.count = 1;
+        Server().SetFaults(index, cut);
+        EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Unclear);
+        if (index == kDailyNew) {
+            // The stored drafts count against the day: the next save is refused.
+            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Refused);
+        }
+        Server().ExpireSessions(index);
+        EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Refused) << index;
     }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "core/clock.h"
 #include "core/platform/file_lock.h"
 #include "run/publish_journal.h"
 #include "run_test_support.h"
@@ -37,11 +41,11 @@ protected:
         return n;
     }
 
-    // Every stored article of the site was sent once.
+    // Every article is on the site once. (5.x's repeat check may have turned a resent
+    // hidden draft back to the same article: that is how the draft step is made safe.)
     void ExpectEachPostedOnce(std::size_t site, std::size_t count) {
         const auto posts = Server().Posts(site);
         EXPECT_EQ(posts.size(), count);
-        for (const auto& post : posts) EXPECT_EQ(post.submissions, 1) << post.title;
         auto titles = PostedTitles(site);
         EXPECT_EQ(std::unique(titles.begin(), titles.end()), titles.end());
     }
@@ -57,79 +61,112 @@ protected:
     std::filesystem::path Folder(std::size_t site) const {
         return m_folder / ("articles" + std::to_string(site + 1));
     }
+
+    // Every stored article of the site is public, none is left a hidden draft.
+    void ExpectNoDraftLeft(std::size_t site) {
+        for (const auto& post : Server().Posts(site)) EXPECT_FALSE(post.draft) << post.title;
+    }
 };
 
-// The save is stored and its answer lost (the connection dropped right after): the job
-// asks the site's list, finds the article and counts it, in both run modes, on 5.x and
-// on pro. Nothing is posted twice, every file is deleted, the journal says confirmed.
-TEST_F(ExactlyOnce, AnswerLostAfterTheSaveIsSettledBySearch) {
-    struct Case {
-        bool sync, pro, retry;
+// What a proxy or a dying web server does to one save: the site stores it and the answer
+// is lost (a 502 page, a cut connection), or the proxy gives up at once and the site
+// stores the save a moment later.
+struct LostAnswer {
+    const char* name;
+    int after;  // saves let through first: 0 breaks the hidden draft, 1 the publish
+    std::function<void(sandbox::Faults&)> apply;
+};
+
+const std::vector<LostAnswer>& LostAnswers() {
+    static const std::vector<LostAnswer> cases = {
+        {"draft stored, then 502", 0, [](sandbox::Faults& f) { f.statusAfterHandling = 502; }},
+        {"publish stored, then 502", 1, [](sandbox::Faults& f) { f.statusAfterHandling = 502; }},
+        {"draft stored, then cut", 0, [](sandbox::Faults& f) { f.dropAfterHandling = true; }},
+        {"publish stored, then cut", 1, [](sandbox::Faults& f) { f.dropAfterHandling = true; }},
+        {"draft: 504 now, stored later", 0, [](sandbox::Faults& f) { f.lateHandlingMs = 300; }},
+        {"publish: 504 now, stored later", 1, [](sandbox::Faults& f) { f.lateHandlingMs = 300; }},
     };
-    for (const Case c : {Case{false, false, true}, Case{true, false, true}, Case{false, true, true},
-                         Case{false, false, false}}) {
-        const std::string name = std::string(c.sync ? "sync" : "independent") +
-                                 (c.pro ? " pro" : " 5.x") + (c.retry ? " retry" : "");
-        MakeSites({{.articles = 4, .deletePosted = true, .pro = c.pro}});
-        host->settings.选择框失败时重复尝试 = c.retry;
-        host->settings.循环间隔秒 = "0";
-        sandbox::Faults faults;
-        faults.page = c.pro ? "article_save.php" : "save_log.php";
-        faults.dropAfterHandling = true;
-        faults.count = 1;
-        Server().SetFaults(0, faults);
-        RunOnce(c.sync);
-        ExpectEachPostedOnce(0, 4);
-        EXPECT_EQ(FilesLeft(0), 0u) << name;
-        EXPECT_EQ(sites[0].run.posted, 4) << name;
-        EXPECT_EQ(Rows("发布后未收到回应，经核对站点上已有该文章："), 1) << name;
-        const auto attempts = Attempts();
-        EXPECT_EQ(attempts.size(), 4u) << name;
-        int searched = 0;
-        for (const auto& attempt : attempts) {
-            EXPECT_EQ(attempt.outcome, AttemptOutcome::Confirmed) << name;
-            searched += attempt.settledBy == "search";
+    return cases;
+}
+
+// Each article is public once, whatever answer is lost, on 5.x and pro, in both run modes,
+// with retries on and off: no title twice, no hidden draft left, every file deleted, the
+// journal all confirmed with the articles' ids.
+TEST_F(ExactlyOnce, LostAnswersNeverDoubleAnArticle) {
+    struct Family {
+        bool pro, sync, retry;
+    };
+    for (const Family f : {Family{false, false, true}, Family{true, false, true},
+                           Family{false, true, false}, Family{true, true, false}}) {
+        for (const LostAnswer& lost : LostAnswers()) {
+            const std::string name = std::string(lost.name) + (f.pro ? " pro" : " 5.x") +
+                                     (f.sync ? " sync" : " independent") +
+                                     (f.retry ? " retry" : "");
+            MakeSites({{.articles = 3, .deletePosted = true, .pro = f.pro}});
+            host->settings.选择框失败时重复尝试 = f.retry;
+            host->settings.循环间隔秒 = "0";
+            sandbox::Faults faults;
+            faults.page = f.pro ? "article_save.php" : "save_log.php";
+            faults.after = lost.after;
+            faults.count = 1;
+            lost.apply(faults);
+            Server().SetFaults(0, faults);
+            RunOnce(f.sync);
+            // A late save lands after the run may have ended: wait for it, then run again
+            // as a user would; the second run must not add anything.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Restart();
+            RunOnce(f.sync);
+            ExpectEachPostedOnce(0, 3);
+            ExpectNoDraftLeft(0);
+            EXPECT_EQ(FilesLeft(0), 0u) << name;
+            int confirmed = 0;
+            for (const auto& attempt : Attempts()) {
+                if (attempt.outcome != AttemptOutcome::Confirmed) continue;
+                ++confirmed;
+                EXPECT_GT(attempt.articleId, 0) << name;
+            }
+            EXPECT_EQ(confirmed, 3) << name;
+            TearDown();
         }
-        EXPECT_EQ(searched, 1) << name;
-        TearDown();
     }
 }
 
-// The program died after the site stored the article and before anything settled it
-// (simulated: the answer is lost and the search cannot tell). The file stays; the next
-// run settles it by the search at its start, deletes it and posts nothing.
+// The program died after the publish of the hidden draft went out and before its answer
+// settled anything (simulated: the answer is lost and the article cannot be read). The
+// next run reads the article by its id, counts it and deletes the file; a kept file is
+// posted again, once per run.
 TEST_F(ExactlyOnce, CrashBeforeTheOutcomeIsSettledAtTheNextStart) {
     for (const bool deletePosted : {true, false}) {
         MakeSites({{.articles = 1, .deletePosted = deletePosted}});
         SiteOps dying = DefaultSiteOps();
-        bool lost = false;
-        dying.publish = [&lost, real = dying.publish](SiteConfig& site, const std::string& title,
-                                                      const std::string& body) {
-            lost = real(site, title, body);
-            return false;
+        dying.publishDraft = [real = dying.publishDraft](SiteConfig& site, const PostFields& f,
+                                                         std::int64_t id) {
+            EXPECT_EQ(real(site, f, id), StepVerdict::Done);
+            return StepVerdict::Unclear;
         };
-        dying.answered = [&lost](SiteConfig&) { return !lost; };
-        dying.findArticle = [](SiteConfig&, const std::string&, const std::string&) {
-            return ArticleSearch{};
-        };
+        dying.readArticle = [](SiteConfig&, std::int64_t) { return ArticleState::Unclear; };
         controller->SetSiteOps(dying);
         RunOnce(false);
-        ASSERT_TRUE(lost);
         EXPECT_EQ(FilesLeft(0), 1u);
         ASSERT_EQ(Attempts().size(), 1u);
         EXPECT_EQ(Attempts()[0].outcome, AttemptOutcome::Unknown);
+        EXPECT_EQ(Attempts()[0].articleId, Server().Posts(0)[0].id);
 
+        // The next run a minute later: a kept file posted again gets another post date.
+        clock_::SetNowForTesting(
+            [] { return std::chrono::system_clock::now() + std::chrono::minutes(1); });
         Restart();
         RunOnce(false);
+        clock_::SetNowForTesting({});
         EXPECT_EQ(Rows("核对上次结果不明的文章：站点上已有《"), 1);
-        EXPECT_EQ(Server().Posts(0)[0].submissions, 1);
-        EXPECT_EQ(Attempts().back().outcome, AttemptOutcome::Confirmed);
-        EXPECT_EQ(Attempts().back().articleId, Server().Posts(0)[0].id);
+        const JournalAttempt first = Attempts().back();  // newest first
+        EXPECT_EQ(first.outcome, AttemptOutcome::Confirmed);
+        EXPECT_EQ(first.settledBy, "id");
         if (deletePosted) {
-            EXPECT_EQ(Server().Posts(0).size(), 1u);
+            ExpectEachPostedOnce(0, 1);
             EXPECT_EQ(FilesLeft(0), 0u);
         } else {
-            // A kept file is meant to be posted again, run after run, once per run.
             EXPECT_EQ(FilesLeft(0), 1u);
             EXPECT_EQ(Server().Posts(0).size(), 2u);
         }
@@ -137,25 +174,94 @@ TEST_F(ExactlyOnce, CrashBeforeTheOutcomeIsSettledAtTheNextStart) {
     }
 }
 
-// An unsettled attempt whose article is not on the site is sent again, once.
-TEST_F(ExactlyOnce, UnknownAttemptNotOnTheSiteIsSentAgain) {
+// A hidden draft whose save got no clear answer: on 5.x it is sent again (the same title
+// and date bring back the same id), on pro it is looked for in the draft list. When the
+// site cannot be asked, nothing public is made; the next run settles it. A draft the
+// site never stored is, ten minutes on, taken for not stored and the article sent anew.
+TEST_F(ExactlyOnce, UnclearDraftIsSettledBeforeAnythingIsPublished) {
+    for (const bool pro : {false, true}) {
+        MakeSites({{.articles = 2, .deletePosted = true, .pro = pro}});
+        SiteOps dying = DefaultSiteOps();
+        dying.saveDraft = [](SiteConfig&, const PostFields&) { return DraftSaved{}; };
+        dying.answered = [](SiteConfig&) { return false; };
+        dying.findArticle = [](SiteConfig&, const std::string&, const std::string&, ArticleList,
+                               const TakenId&) { return ArticleSearch{}; };
+        dying.outagePauses = {1, 1};
+        controller->SetSiteOps(dying);
+        RunOnce(false);
+        EXPECT_EQ(Server().Posts(0).size(), 0u);
+        EXPECT_EQ(Rows("发布后未收到回应，无法核对，本次不再发布该文章："), 2);
+
+        // Just after: not found may still be a save on its way.
+        Restart();
+        if (pro) {
+            RunOnce(false);
+            EXPECT_EQ(Rows("核对上次结果不明的文章：无法确定《"), 2);
+            EXPECT_EQ(Server().Posts(0).size(), 0u);
+        }
+        // Later: not stored.
+        clock_::SetNowForTesting(
+            [] { return std::chrono::system_clock::now() + std::chrono::minutes(11); });
+        Restart();
+        RunOnce(false);
+        clock_::SetNowForTesting({});
+        EXPECT_EQ(Rows("核对上次结果不明的文章：站点上没有《"), 2);
+        ExpectEachPostedOnce(0, 2);
+        ExpectNoDraftLeft(0);
+        EXPECT_EQ(FilesLeft(0), 0u);
+        TearDown();
+    }
+}
+
+// A hidden draft left by a run that stopped between the two steps is published by its id
+// when its file comes up; one whose file is gone meanwhile is removed from the site.
+TEST_F(ExactlyOnce, DraftsLeftBetweenTheStepsArePublishedOrRemoved) {
     MakeSites({{.articles = 2, .deletePosted = true}});
-    SiteOps dying = DefaultSiteOps();
-    dying.publish = [](SiteConfig&, const std::string&, const std::string&) { return false; };
-    dying.answered = [](SiteConfig&) { return false; };
-    dying.findArticle = [](SiteConfig&, const std::string&, const std::string&) {
-        return ArticleSearch{};
+    SiteOps stopping = DefaultSiteOps();
+    stopping.publishDraft = [](SiteConfig&, const PostFields&, std::int64_t) {
+        return StepVerdict::Unclear;
     };
-    dying.outagePauses = {1, 1};
-    controller->SetSiteOps(dying);
+    stopping.readArticle = [](SiteConfig&, std::int64_t) { return ArticleState::Unclear; };
+    controller->SetSiteOps(stopping);
     RunOnce(false);
-    EXPECT_EQ(Server().Posts(0).size(), 0u);
-    EXPECT_EQ(Rows("发布后未收到回应，无法核对，本次不再发布该文章："), 2);
+    ASSERT_EQ(Server().Posts(0).size(), 2u);
+    ASSERT_EQ(FilesLeft(0), 2u);
+    std::filesystem::remove(Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt"));
 
     Restart();
     RunOnce(false);
-    EXPECT_EQ(Rows("核对上次结果不明的文章：站点上没有《"), 2);
+    EXPECT_EQ(Rows("已删除本程序留下的隐藏草稿："), 1);
+    EXPECT_EQ(Rows("核对上次结果不明的文章：《"), 1);
+    ASSERT_EQ(Server().Posts(0).size(), 1u);
+    EXPECT_EQ(Server().Posts(0)[0].title, ArticleTitle(0, 2));
+    ExpectNoDraftLeft(0);
+    EXPECT_EQ(FilesLeft(0), 0u);
+}
+
+// The same bytes under another name or time are the same article: a copy, a rename and
+// a touched file are not posted again; a re-login in the run sends nothing twice.
+TEST_F(ExactlyOnce, SameBytesAreTheSameArticle) {
+    MakeSites({{.articles = 2, .deletePosted = false}});
+    const auto first = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt");
+    std::filesystem::copy_file(first, Folder(0) / "copy.txt");
+    RunOnce(false);
+    EXPECT_EQ(Server().Posts(0).size(), 2u);
+    EXPECT_EQ(Rows("该文章本次已发布过，不再发布："), 1);
+    TearDown();
+
+    MakeSites({{.articles = 2, .deletePosted = true}});
+    SiteOps crashing = DefaultSiteOps();
+    crashing.deleteFile = [](std::string_view, std::uint64_t, std::uint64_t) { return false; };
+    controller->SetSiteOps(crashing);
+    RunOnce(false);
+    const auto renamed = Folder(0) / "renamed.txt";
+    std::filesystem::rename(Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt"), renamed);
+    std::filesystem::last_write_time(
+        renamed, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    Restart();
+    RunOnce(false);
     ExpectEachPostedOnce(0, 2);
+    EXPECT_EQ(Rows("该文章已确认发布过，不再发布："), 2);
     EXPECT_EQ(FilesLeft(0), 0u);
 }
 
@@ -165,7 +271,7 @@ TEST_F(ExactlyOnce, CrashBetweenConfirmationAndDeletion) {
     for (const bool sync : {false, true}) {
         MakeSites({{.articles = 3, .deletePosted = true}});
         SiteOps crashing = DefaultSiteOps();
-        crashing.deleteFile = [](std::string_view) { return false; };
+        crashing.deleteFile = [](std::string_view, std::uint64_t, std::uint64_t) { return false; };
         controller->SetSiteOps(crashing);
         RunOnce(sync);
         ASSERT_EQ(Server().Posts(0).size(), 3u);
@@ -181,36 +287,70 @@ TEST_F(ExactlyOnce, CrashBetweenConfirmationAndDeletion) {
     }
 }
 
-// Files that change under the run: rewritten while being sent (kept, it is not what was
-// sent) or while being read (not sent now). Replaced after a crash: kept and posted anew.
-TEST_F(ExactlyOnce, ChangedFilesAreNeitherDeletedNorSentHalfRead) {
+// Files that change under the run: rewritten while being sent or after being read. What
+// was read whole is what is sent; the changed file is kept, it is not what was sent.
+TEST_F(ExactlyOnce, ChangedFilesAreNotDeleted) {
     MakeSites({{.articles = 2, .deletePosted = true}});
     const auto first = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt");
     const auto second = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 2) + ".txt");
-    auto seen = first;
-    seen += ".seen";
     SiteOps ops = DefaultSiteOps();
-    ops.publish = [&, real = ops.publish](SiteConfig& site, const std::string& title,
-                                          const std::string& body) {
-        if (Utf8(title) == ArticleTitle(0, 1)) std::ofstream(first, std::ios::app) << "more";
-        return real(site, title, body);
+    ops.publishDraft = [&, real = ops.publishDraft](SiteConfig& site, const PostFields& fields,
+                                                    std::int64_t id) {
+        if (Titled(fields, site, ArticleTitle(0, 1))) std::ofstream(first, std::ios::app) << "more";
+        return real(site, fields, id);
     };
-    ops.compose = [&, real = ops.compose](std::string_view path, SiteConfig& site) {
-        auto article = real(path, site);
-        if (article && Utf8(article->title) == ArticleTitle(0, 2) &&
-            !std::filesystem::exists(seen)) {
-            std::ofstream(seen) << "";
+    ops.compose = [&, real = ops.compose](std::string_view path, std::string_view bytes,
+                                          SiteConfig& site) {
+        auto article = real(path, bytes, site);
+        if (article && Utf8(article->title) == ArticleTitle(0, 2))
             std::ofstream(second, std::ios::app) << "still writing";
-        }
         return article;
     };
     controller->SetSiteOps(ops);
     RunOnce(false);
-    EXPECT_EQ(Server().Posts(0).size(), 1u);
+    EXPECT_EQ(Server().Posts(0).size(), 2u);
+    for (const auto& post : Server().Posts(0))
+        EXPECT_EQ(post.content.find("still writing"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(second));
-    EXPECT_EQ(Rows("文件在读取后已改动，未删除："), 1);
-    EXPECT_EQ(Rows("文件正在改动，本次不发布："), 1);
+    EXPECT_EQ(Rows("文件在读取后已改动，未删除："), 2);
+}
+
+// A FIFO or a device named like an article is skipped at once, never waited on.
+TEST_F(ExactlyOnce, SpecialFilesAreSkippedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs in a Windows folder";
+#else
+    MakeSites({{.articles = 1, .deletePosted = true}});
+    ASSERT_EQ(::mkfifo((Folder(0) / "pipe.txt").c_str(), 0600), 0);
+    RunOnce(false);
+    EXPECT_EQ(Server().Posts(0).size(), 1u);
+    EXPECT_EQ(Rows("跳过不是普通文件的文章："), 1);
+#endif
+}
+
+// A link planted after the folder was listed is not followed out of the folder.
+TEST_F(ExactlyOnce, LinkPlantedAfterTheListIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's std::filesystem makes no symbolic links";
+#else
+    MakeSites({{.articles = 2, .deletePosted = true}});
+    std::ofstream(m_folder / "secret.dat") << "password=hunter2";
+    SiteOps ops = DefaultSiteOps();
+    // Called once the list is read and its links checked.
+    ops.resetPreparation = [&, real = ops.resetPreparation](SiteConfig& site) {
+        real(site);
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(0))) {
+            std::filesystem::remove(entry.path());
+            std::filesystem::create_symlink(m_folder / "secret.dat", entry.path());
+        }
+    };
+    controller->SetSiteOps(ops);
+    RunOnce(false);
+    EXPECT_EQ(Server().Posts(0).size(), 0u);
+    EXPECT_EQ(Rows("跳过指向文章目录之外的链接："), 2);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "secret.dat"));
+#endif
 }
 
 // Links: one to a file inside the folder is posted and removed, its target kept; one to
@@ -234,8 +374,10 @@ TEST_F(ExactlyOnce, LinksOutsideTheFolderAreSkipped) {
     std::filesystem::create_symlink("../secret.dat", folder / "dotdot.txt");
     std::filesystem::create_symlink(folder / "missing.dat", folder / "dangling.txt");
     RunOnce(false);
+    // Both links name the same bytes in the folder: one article, posted once.
     std::vector<std::string> titles = PostedTitles(0);
-    EXPECT_EQ(titles, (std::vector<std::string>{"relative", "链接里"}));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles[0] == "relative" || titles[0] == "链接里") << titles[0];
     EXPECT_EQ(Rows("跳过指向文章目录之外的链接："), 3);
     for (const auto& post : Server().Posts(0))
         EXPECT_EQ(post.content.find("hunter2"), std::string::npos);

@@ -25,7 +25,7 @@ TEST_F(RunMixedSites, EveryArticleArrivesOnceOnEveryKindOfSite) {
             for (int k = 1; k <= 4; ++k) expected.push_back(ArticleTitle(i, k));
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(PostedTitles(i), expected) << i << (sync ? " sync" : "");
-            EXPECT_EQ(Server().Counters(i).publishes, 4) << i;
+            EXPECT_EQ(Server().Counters(i).publishes, 8) << i;  // a hidden draft, its publish
             for (const auto& post : Server().Posts(i)) {
                 EXPECT_EQ(post.submissions, 1) << i;
                 EXPECT_FALSE(post.draft) << i;

@@ -10,11 +10,11 @@ namespace {
 
 class Outage : public RunFixture {
 protected:
-    // Logging in takes 3 requests (the form, its redirect, the write page), each publish 2
-    // more, so the outage begins with the save request of article `article`: nothing
-    // half-posted.
+    // Logging in takes 3 requests (the form, its redirect, the write page), each publish 3
+    // more (the hidden draft, the publish and its redirect), so the outage begins with the
+    // first save of article `article`: nothing half-posted.
     void DownFromArticle(int article, std::int32_t ms) {
-        Server().SetOutage(0, 3 + 2 * (article - 1) + 1, ms);
+        Server().SetOutage(0, 3 + 3 * (article - 1) + 1, ms);
     }
 
     void UsePauses(std::int64_t firstMs, std::int64_t maxMs) {
@@ -42,7 +42,7 @@ TEST_F(Outage, ShortOutageIsRiddenOutInBothModes) {
         RunOnce(sync);
         const auto posts = Server().Posts(0);
         EXPECT_GE(posts.size(), 28u) << (sync ? "SyncCycle" : "Independent");
-        for (const auto& post : posts) EXPECT_EQ(post.submissions, 1) << post.title;
+        for (const auto& post : posts) EXPECT_FALSE(post.draft) << post.title;
         auto titles = PostedTitles(0);
         EXPECT_EQ(std::unique(titles.begin(), titles.end()), titles.end());
         EXPECT_EQ(static_cast<std::size_t>(sites[0].run.posted), posts.size());
@@ -67,9 +67,10 @@ TEST_F(Outage, LongOutageStillGivesUp) {
     EXPECT_EQ(RowsStartingWith("开始登录(第 2 次尝试)"), 1);
     EXPECT_EQ(RowsStartingWith("登录失败，正在重试.."), 3);
     EXPECT_EQ(RowsStartingWith("经过多次重试依然登录失败！将被忽略更新！"), 1);
-    // 5 articles × 3 exchanges (the publish, then two searches for it, as its answer was
-    // lost), then 3 login tries, each one exchange that went unanswered; libcurl sends a
-    // GET once more on a fresh connection when the reused one dies (never a post).
+    // 5 articles × 3 exchanges (the hidden draft, sent again twice: 5.x gives the same
+    // title and date the same id), then 3 login tries, each one exchange that went
+    // unanswered; libcurl sends a GET once more on a fresh connection when the reused one
+    // dies (never a post).
     EXPECT_GE(Server().Counters(0).faultsApplied, 18);
     EXPECT_LE(Server().Counters(0).faultsApplied, 23);
     EXPECT_EQ(RowsStartingWith("发布后未收到回应，无法核对，本次不再发布该文章："), 5);

@@ -19,7 +19,7 @@ TEST_F(PublishHistory, ListsAttemptsNewestFirstAndFilters) {
     host->settings.选择框失败时重复尝试 = false;
     sandbox::Faults faults;
     faults.page = "save_log.php";
-    faults.httpStatus = 500;
+    faults.redirectLocation = "./admin_log.php?error_post_per_day=1";  // refused
     faults.count = 1;
     Server().SetFaults(1, faults);
     RunOnce(true);
@@ -35,6 +35,8 @@ TEST_F(PublishHistory, ListsAttemptsNewestFirstAndFilters) {
         if (e.outcome == AttemptOutcome::Confirmed) {
             ++confirmed;
             EXPECT_EQ(Utf8(e.outcomeText), "已发布");
+            EXPECT_GT(e.articleId, 0);
+            EXPECT_EQ(e.address, "http://" + e.domain + "/?post=" + std::to_string(e.articleId));
         } else {
             EXPECT_EQ(e.outcome, AttemptOutcome::Failed);
             EXPECT_EQ(Utf8(e.outcomeText), "未发布");

@@ -68,10 +68,25 @@ TEST_F(PublishJournalTest, AttemptsRoundTripAcrossReopening) {
     EXPECT_EQ(latest->outcome, AttemptOutcome::Confirmed);
     EXPECT_EQ(latest->articleId, 42);
     EXPECT_EQ(latest->settledBy, "search");
-    // Another size, time or content is another file.
-    FileIdentity changed = File("二.txt", "00000000000000bb");
-    changed.modifiedNs += 1;
-    EXPECT_FALSE(journal.LatestFor(site, changed));
+    // The same bytes in the same folder are the same article, whatever its name or time;
+    // other bytes, another size or another folder make another.
+    FileIdentity touched = File("二.txt", "00000000000000bb");
+    touched.modifiedNs += 1;
+    EXPECT_TRUE(journal.LatestFor(site, touched));
+    EXPECT_TRUE(journal.LatestFor(site, File("改名.txt", "00000000000000bb")));
+    EXPECT_FALSE(journal.LatestFor(site, File("二.txt", "00000000000000cc")));
+    FileIdentity longer = File("二.txt", "00000000000000bb");
+    longer.size += 1;
+    EXPECT_FALSE(journal.LatestFor(site, longer));
+    FileIdentity elsewhere = File("二.txt", "00000000000000bb");
+    elsewhere.path = charset::Utf8ToGbk("/别处/二.txt");
+    EXPECT_FALSE(journal.LatestFor(site, elsewhere));
+    // A draft's id is written while the outcome is still unknown; whose id it is is known.
+    ASSERT_TRUE(journal.SetArticleId(first, 77));
+    EXPECT_EQ(journal.UnknownAttempts(site)[0].articleId, 77);
+    EXPECT_TRUE(journal.ArticleIdTaken(site, 77, second));
+    EXPECT_FALSE(journal.ArticleIdTaken(site, 77, first));
+    EXPECT_FALSE(journal.ArticleIdTaken(other, 77, 0));
 
     JournalQuery all;
     EXPECT_EQ(journal.Find(all).size(), 3u);

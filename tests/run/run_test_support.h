@@ -21,6 +21,9 @@
 #include "core/events.h"
 #include "core/platform/paths.h"
 #include "core/platform/shutdown.h"
+#include "emlog/emlog_client.h"
+#include "emlog/form_url_encode.h"
+#include "emlog/publish.h"
 #include "run/run_controller.h"
 #include "run/run_host.h"
 #include "run/shutdown_countdown.h"
@@ -33,6 +36,11 @@ inline std::string Gbk(const std::string& utf8) {
 }
 inline std::string Utf8(const std::string& gbk) {
     return charset::GbkToUtf8(gbk);
+}
+
+// Whether a save step carries the article titled `utf8Title` (fields are encoded as sent).
+inline bool Titled(const PostFields& fields, SiteConfig& site, const std::string& utf8Title) {
+    return fields.title == FormUrlEncode(Gbk(utf8Title), EmlogClient(site).IsUtf8());
 }
 
 // Nothing in these tests may switch the machine off, whatever a test does.

@@ -28,10 +28,13 @@ TEST_F(SiteJob, DeletesPostedFilesAndKeepsTheFailedOne) {
         host->settings.选择框失败时重复尝试 = retry;
         SiteOps ops = DefaultSiteOps();
         int badAttempts = 0;
-        const auto publish = ops.publish;
-        ops.publish = [&](SiteConfig& site, const std::string& title, const std::string& body) {
-            if (title == Gbk("坏文章")) return ++badAttempts, false;
-            return publish(site, title, body);
+        const auto saveDraft = ops.saveDraft;
+        ops.saveDraft = [&](SiteConfig& site, const PostFields& fields) {
+            if (Titled(fields, site, "坏文章")) {
+                ++badAttempts;
+                return DraftSaved{StepVerdict::Refused, 0};
+            }
+            return saveDraft(site, fields);
         };
         controller->SetSiteOps(ops);
         RunOnce(false);
@@ -96,7 +99,8 @@ TEST_F(SiteJob, FailureStreakStartsAtZeroEveryRun) {
     sites[0].run.failStreak = 4;
     sandbox::Faults faults;
     faults.page = "save_log.php";
-    faults.httpStatus = 500;
+    // A refusal the site is known for: the article is not sent again.
+    faults.redirectLocation = "./admin_log.php?error_post_per_day=1";
     faults.count = 1;
     Server().SetFaults(0, faults);
     RunOnce(false);

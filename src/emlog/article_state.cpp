@@ -1,0 +1,53 @@
+#include "emlog/article_state.h"
+
+#include <string>
+
+#include "article/html_tag_finder.h"
+#include "core/charset.h"
+#include "emlog/emlog_client.h"
+
+namespace {
+
+// emMsg() for an id the admin has not (or not for this user): getOneLogForAdmin().
+const std::string& MissingMessage() {
+    static const std::string text = charset::Utf8ToGbk("权限不足！");
+    return text;
+}
+
+// Pro's checkEditable(): a writer's reviewed article that may no longer be edited, so
+// published.
+const std::string& ReviewedMessage() {
+    static const std::string text = charset::Utf8ToGbk("审核通过的文章不可编辑");
+    return text;
+}
+
+}  // namespace
+
+ArticleState ArticleStateOnPage(std::string_view page) {
+    HtmlTagFinder finder;
+    const std::string input =
+        finder.FindElement(page, "input", {"id", "name"}, {"ishide", "ishide"});
+    if (!input.empty()) {
+        const std::string hide = finder.AttributeValue(input, "value");
+        if (hide == "y") return ArticleState::Draft;
+        if (hide == "n") return ArticleState::Published;
+        return ArticleState::Unclear;
+    }
+    // A sign-in page never tells: the session is gone, not the article.
+    if (!finder.FindElement(page, "input", {"type"}, {"password"}).empty())
+        return ArticleState::Unclear;
+    if (page.find(ReviewedMessage()) != std::string_view::npos) return ArticleState::Published;
+    if (page.find(MissingMessage()) != std::string_view::npos) return ArticleState::Gone;
+    return ArticleState::Unclear;
+}
+
+ArticleState ReadArticleState(SiteConfig& site, std::int64_t id) {
+    if (id <= 0) return ArticleState::Unclear;
+    const EmlogClient client(site);
+    const std::string_view page =
+        client.IsPro() ? "/article.php?action=edit&gid=" : "/write_log.php?action=edit&gid=";
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(page) + std::to_string(id), "", client.PageEncoding());
+    if (answer.failed) return ArticleState::Unclear;
+    return ArticleStateOnPage(answer.text);
+}

@@ -1,0 +1,69 @@
+#include "emlog/save_answer.h"
+
+#include <string>
+
+#include "article/html_tag_finder.h"
+#include "core/charset.h"
+#include "emlog/admin_redirect.h"
+#include "emlog/emlog_client.h"
+
+namespace {
+
+bool TokenRefused(std::string_view page) {
+    // 5.x and early pro: "权限不足，token error"; later pro: "Token校验失败…".
+    static const std::string pro = charset::Utf8ToGbk("Token校验失败");
+    return page.find("token error") != std::string_view::npos ||
+           page.find(pro) != std::string_view::npos;
+}
+
+bool SignInPage(std::string_view page) {
+    HtmlTagFinder finder;
+    return !finder.FindElement(page, "input", {"type"}, {"password"}).empty() ||
+           !finder.FindElement(page, "input", {"name"}, {"pw"}).empty();
+}
+
+bool LicencePage(std::string_view finalUrl) {
+    return finalUrl.find("/register.php") != std::string_view::npos ||
+           finalUrl.find("/auth.php") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool RedirectedToRefusal(std::string_view finalUrl) {
+    const std::size_t query = finalUrl.find('?');
+    if (query == std::string_view::npos) return false;
+    const std::string_view parameters = finalUrl.substr(query);
+    for (const std::string_view refusal :
+         {"error_post_per_day", "active_savedraft", "draft=1", "pid=draft"}) {
+        if (parameters.find(refusal) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool KnownRefusal(SiteConfig& site, const HttpResult& answer) {
+    if (answer.failed) return false;
+    if (RedirectedToRefusal(answer.finalUrl) || LicencePage(answer.finalUrl)) return true;
+    if (TokenRefused(answer.text) || SignInPage(answer.text)) return true;
+    // Pro from 2.6.16 sends a refused save (the daily limit) to the plain list with its
+    // error notice.
+    const EmlogClient client(site);
+    return client.IsPro() && EndedAtAdminPage(client, answer.finalUrl, pro_page::kArticles) &&
+           answer.text.find("alert-danger") != std::string::npos;
+}
+
+std::int64_t AutosaveId(std::string_view text) {
+    constexpr std::string_view kMark = "autosave_gid:";
+    const std::size_t at = text.find(kMark);
+    if (at == std::string_view::npos) return 0;
+    std::int64_t id = 0;
+    std::size_t i = at + kMark.size();
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && id < (INT64_MAX - 9) / 10; ++i)
+        id = id * 10 + (text[i] - '0');
+    // The answer closes the number with "_": a cut-off answer is no id.
+    return i < text.size() && text[i] == '_' ? id : 0;
+}
+
+StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer) {
+    if (done) return StepVerdict::Done;
+    return KnownRefusal(site, answer) ? StepVerdict::Refused : StepVerdict::Unclear;
+}

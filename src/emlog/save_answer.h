@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "emlog/http_client.h"
+#include "settings/site_config.h"
+
+// What the answer to one save step tells about it.
+enum class StepVerdict {
+    Done,     // the site confirmed the step
+    Refused,  // one of the site's known refusals: nothing was stored by this step
+    Unclear,  // anything else: no answer, a proxy's error page, a page printed after the
+              // insert. The step may or may not have been stored.
+};
+
+// Whether a save's redirects ended where emlog sends a refused or unpublished article: a
+// parameter in the final URL that only those redirects carry (the daily limit, a draft
+// saved instead).
+bool RedirectedToRefusal(std::string_view finalUrl);
+
+// The known refusals of a save: a redirect to the daily limit or to a draft saved instead,
+// a token error, the sign-in page (a lost session), the licence page, pro's article list
+// showing an error notice. A 5xx page is none of them: a proxy sends it whether or not the
+// site stored the save behind it.
+bool KnownRefusal(SiteConfig& site, const HttpResult& answer);
+
+// The article id in an autosave answer ("autosave_gid:12_df:3_", pro "autosave_gid:12_"),
+// 0 without one.
+std::int64_t AutosaveId(std::string_view text);
+
+// A known refusal is Refused, anything else not `done` Unclear.
+StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer);
