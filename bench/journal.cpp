@@ -1,7 +1,8 @@
 // The publish journal's cost: per article, the identity of its file, the check before
-// sending, the attempt written before and its outcome after (durable commits); and the
-// start of a run that settles 1,000 attempts whose answers were lost, against the sandbox
-// at 20 ms per request: wall time against requests × latency, and the requests it took.
+// sending, the attempt written before, its draft's id and its outcome after (durable
+// commits); and the start of a run that settles 1,000 attempts whose publish answers were
+// lost, by reading each article by its id, against the sandbox at 20 ms per request: wall
+// time against requests × latency, and the requests it took.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "core/clock.h"
 #include "core/format_now.h"
 #include "core/platform/paths.h"
+#include "emlog/article_delete.h"
 #include "emlog/login.h"
 #include "emlog/publish.h"
 #include "run/file_identity.h"
@@ -27,7 +29,7 @@ namespace {
 
 constexpr int kArticles = 2000;
 constexpr int kUnknown = 1000;
-constexpr int kOnSite = 200;  // of the unknown attempts, this many were stored
+constexpr int kOnSite = 200;  // of the unknown attempts, this many were published
 constexpr int kLatencyMs = 20;
 
 int PerArticle(const std::filesystem::path& root) {
@@ -49,12 +51,14 @@ int PerArticle(const std::filesystem::path& root) {
         if (!identity || journal.LatestFor(site, *identity)) return 1;
         const auto id = journal.Begin(site, *identity, "title " + std::to_string(a),
                                       FormatNow(TimeFormat::DateTime));
-        if (id == 0 || !journal.Settle(id, AttemptOutcome::Confirmed)) return 1;
+        if (id == 0 || !journal.SetArticleId(id, a + 1) ||
+            !journal.Settle(id, AttemptOutcome::Confirmed, a + 1))
+            return 1;
     }
     const double cpuUs = (CpuSeconds() - cpu0) * 1e6 / kArticles;
     const double wallUs = static_cast<double>(clock_::TickMs() - wall0) * 1000.0 / kArticles;
     std::printf(
-        "per article (%d, identity + check + before + after): CPU %.0f us, wall %.0f us"
+        "per article (%d, identity + check + before + draft id + after): CPU %.0f us, wall %.0f us"
         " (goal: CPU under 1000 us) %s\n",
         kArticles, cpuUs, wallUs, cpuUs < 1000 ? "ok" : "OVER");
     return 0;
@@ -82,22 +86,33 @@ int Settlement(const std::filesystem::path& root) {
     std::filesystem::create_directories(root / "empty");
     site.文章目录 = *platform::GbkPath(root / "empty");
 
-    // The journal of a run that lost every answer: kOnSite of them were stored.
+    // The journal of a run that lost every publish answer: each hidden draft was saved,
+    // kOnSite were published, the others are gone from the site (deleted by its owner).
+    std::int64_t loginRequests = 0;
     {
         PublishJournal journal;
         std::string error;
         if (!journal.Open(JournalPathFor(SettingsFilePath()), error))
             return std::fprintf(stderr, "journal: %s\n", error.c_str()), 1;
         SiteConfig poster = site;
+        const std::int64_t before = server.TotalRequests();
         if (!Login(poster, true)) return std::fprintf(stderr, "login failed\n"), 1;
+        loginRequests = server.TotalRequests() - before;
         for (int a = 0; a < kUnknown; ++a) {
             const std::string title = charset::Utf8ToGbk("丢失回应的文章" + std::to_string(a));
             const std::string date = FormatNow(TimeFormat::DateTime);
-            journal.Begin({site.域名, site.用户},
-                          {"/gone/" + std::to_string(a) + ".txt", 10, 1, "0000000000000000"}, title,
-                          date);
-            if (a < kOnSite && !Publish(poster, title, charset::Utf8ToGbk("正文")))
+            const auto attempt = journal.Begin(
+                {site.域名, site.用户},
+                {"/gone/" + std::to_string(a) + ".txt", 10, 1, "0000000000000000"}, title, date);
+            const PostFields fields =
+                BuildPostFields(poster, title, charset::Utf8ToGbk("正文"), date);
+            const DraftSaved draft = SaveHiddenDraft(poster, fields);
+            if (draft.verdict != StepVerdict::Done || !journal.SetArticleId(attempt, draft.id))
+                return std::fprintf(stderr, "draft failed\n"), 1;
+            if (a < kOnSite && PublishDraft(poster, fields, draft.id) != StepVerdict::Done)
                 return std::fprintf(stderr, "publish failed\n"), 1;
+            if (a >= kOnSite && !DeleteArticle(poster, draft.id))
+                return std::fprintf(stderr, "delete failed\n"), 1;
         }
     }
     server.SetLatencyMs(kLatencyMs);
@@ -120,16 +135,8 @@ int Settlement(const std::filesystem::path& root) {
         missing += a.outcome == AttemptOutcome::Failed;
         unknown += a.outcome == AttemptOutcome::Unknown;
     }
-    // A login is two requests (the form and its redirect); then one search per attempt, a
-    // page of 15 titles each, as many pages as the titles containing it fill (at least one).
-    std::int64_t needed = 2;
-    for (int a = 0; a < kUnknown; ++a) {
-        const std::string title = "丢失回应的文章" + std::to_string(a);
-        int matches = 0;
-        for (int b = 0; b < kOnSite; ++b)
-            matches += ("丢失回应的文章" + std::to_string(b)).find(title) != std::string::npos;
-        needed += matches > 15 ? (matches + 14) / 15 : 1;
-    }
+    // A login, then one read of each article by its id.
+    const std::int64_t needed = loginRequests + kUnknown;
     std::printf(
         "settlement of %d unknown attempts at %d ms: wall %lld ms (requests x latency"
         " %lld ms), %lld requests (needed %lld), client CPU %.0f ms (%.0f us each);"
