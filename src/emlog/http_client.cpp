@@ -293,7 +293,8 @@ std::string HttpClient::Request(std::string_view url, std::string_view body,
     return Fetch(url, body, encoding).text;
 }
 
-HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEncoding encoding) {
+HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEncoding encoding,
+                             bool repeatable) {
     m_lastFailed = true;
     HttpResult answer;
     CURL* curl = Handle(m_curl);
@@ -336,9 +337,10 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
     for (;;) {
         curl_easy_setopt(curl, CURLOPT_URL, hop.c_str());
         // libcurl sends a request again when the reused connection it went out on closes
-        // before any answer byte; a form post may have been stored by then (a publish would
-        // be stored twice), so posts go out on a fresh connection, which is never resent.
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, post ? 1L : 0L);
+        // before any answer byte; a form post may have been stored by then (a new article
+        // would be stored twice), so such posts go out on a fresh connection, which is
+        // never resent.
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, post && !repeatable ? 1L : 0L);
         if (post) {
             curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -60,9 +60,12 @@ public:
     // the request is over.
     std::string Request(std::string_view url, std::string_view body,
                         FileEncoding encoding = FileEncoding::Auto);
-    // The same request, with the URL the redirects ended at beside the body.
+    // The same request, with the URL the redirects ended at beside the body. A POST goes
+    // out on a fresh connection unless `repeatable`: libcurl resends a request whose
+    // reused connection closed before any answer byte, which only a post that may arrive
+    // twice can afford.
     HttpResult Fetch(std::string_view url, std::string_view body,
-                     FileEncoding encoding = FileEncoding::Auto);
+                     FileEncoding encoding = FileEncoding::Auto, bool repeatable = false);
 
     // Drops the cookies and open connections; the next request starts a fresh session.
     void Reset();

@@ -162,9 +162,12 @@ std::string DraftPage(const SiteConfig& site) {
 DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields) {
     const EmlogClient client(site);
     fields.asLogId = "-1";
-    const HttpResult answer = client.Http().Fetch(
-        client.AdminUrl(DraftPage(site)),
-        PostFieldsBody(fields, site.adminKind, SaveStep::HiddenDraft), FileEncoding::Auto);
+    // 5.x turns a second save of the same title and date back to the first draft, so it
+    // may go out twice; pro would store a second hidden draft.
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(DraftPage(site)),
+                            PostFieldsBody(fields, site.adminKind, SaveStep::HiddenDraft),
+                            FileEncoding::Auto, !client.IsPro());
     const std::int64_t id = answer.failed ? 0 : AutosaveId(answer.text);
     return {Verdict(id > 0, site, answer), id};
 }
@@ -172,9 +175,10 @@ DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields) {
 StepVerdict PublishDraft(SiteConfig& site, PostFields fields, std::int64_t id) {
     const EmlogClient client(site);
     fields.asLogId = std::to_string(id);
+    // Named by its id, the publish can only update that article: it may go out twice.
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(PublishPage(site)),
-                            PostFieldsBody(fields, site.adminKind), FileEncoding::Auto);
+                            PostFieldsBody(fields, site.adminKind), FileEncoding::Auto, true);
     return Verdict(JudgePublishAnswer(site, answer), site, answer);
 }
 

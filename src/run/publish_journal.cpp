@@ -204,17 +204,18 @@ bool PublishJournal::OpenWith(const std::string& gbkPath, bool readOnly, std::st
     const bool ours = appId == std::to_string(kApplicationId);
     if (!ours && tables != "0") return fail("not a publish journal");
     if (!readOnly) {
-        // WAL with full syncs: a commit is on disk when it returns, and readers (the
-        // history) never block the run.
+        // WAL: readers (the history) never block the run. Commits reach the system at once,
+        // so a crash of the program loses none; only the draft's id waits for the disk
+        // (SetArticleId), which covers the rows before it too.
         const std::string mode = QueryValue(db, "PRAGMA journal_mode=WAL", ok);
         if (!ok || mode != "wal") return fail("cannot switch to WAL: " + ErrorOf(db));
         std::string why;
-        if (!Exec(db, "PRAGMA synchronous=FULL", why)) return fail(why);
-        if (!ours) {
-            if (!Exec(db, kSchema, why)) return fail(why);
-            if (!Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), why))
-                return fail(why);
-        }
+        if (!Exec(db, "PRAGMA synchronous=NORMAL", why)) return fail(why);
+        // Every statement is "IF NOT EXISTS": a journal of an older copy gains new indexes.
+        if (!Exec(db, kSchema, why)) return fail(why);
+        if (!ours &&
+            !Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), why))
+            return fail(why);
     } else if (!ours) {
         return fail("not a publish journal");
     }
@@ -293,17 +294,25 @@ std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,
 bool PublishJournal::SetArticleId(std::int64_t id, std::int64_t articleId) {
     std::lock_guard lock(JournalMutex());
     if (!m_db) return false;
+    // The one write that must survive a power cut before the next request leaves: without
+    // it a publish whose answer is lost could only be found by its title. Its sync makes
+    // the attempt's own row (and every row before) durable too. A lost attempt row alone
+    // costs at most a hidden draft; a lost outcome is settled again by the id.
+    std::string why;
+    if (!Exec(Db(m_db), "PRAGMA synchronous=FULL", why)) {
+        m_lastError = why;
+        return false;
+    }
     Statement s(Db(m_db), "UPDATE attempts SET article_id = ?1 WHERE id = ?2");
-    if (!s.Ok()) {
-        m_lastError = ErrorOf(Db(m_db));
-        return false;
+    bool written = s.Ok();
+    if (written) {
+        s.Int(1, articleId).Int(2, id);
+        written = s.Step() == SQLITE_DONE;
     }
-    s.Int(1, articleId).Int(2, id);
-    if (s.Step() != SQLITE_DONE) {
-        m_lastError = ErrorOf(Db(m_db));
-        return false;
-    }
-    return true;
+    if (!written) m_lastError = ErrorOf(Db(m_db));
+    std::string ignored;
+    Exec(Db(m_db), "PRAGMA synchronous=NORMAL", ignored);
+    return written;
 }
 
 bool PublishJournal::ArticleIdTaken(const JournalSite& site, std::int64_t articleId,

@@ -46,9 +46,11 @@ struct JournalQuery {
 
 // The record of every publish attempt, kept beside the settings file in an SQLite
 // database so that an answer lost to an outage or a crash can be settled with the site
-// before the article is sent again. Every write is its own durable transaction: the
-// attempt is on disk before its request leaves. One instance per run, used by the site
-// jobs of all threads (SQLite serialises them).
+// before the article is sent again. Every write is its own transaction, handed to the
+// system before the request it records leaves (a crash of the program loses none); the
+// draft's id also waits for the disk, so that not even a power cut can lose the id a
+// publish is made by. One instance per run, used by the site jobs of all threads (SQLite
+// serialises them).
 class PublishJournal {
 public:
     PublishJournal() = default;

@@ -347,7 +347,14 @@ TEST_F(ReleaseFamiliesTest, StepAnswersAreDoneRefusedOrUnclear) {
         cut.dropAfterHandling = true;
         cut.count = 1;
         Server().SetFaults(index, cut);
-        EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Unclear);
+        if (index == 0) {
+            // 5.x's draft may go out twice: libcurl sends it again when the reused
+            // connection closes, and the repeat check gives back the same draft.
+            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Done);
+            EXPECT_EQ(Server().Posts(index).size(), 1u);
+        } else {
+            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Unclear);
+        }
         if (index == kDailyNew) {
             // The stored drafts count against the day: the next save is refused.
             EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Refused);
