@@ -16,6 +16,28 @@ if(TARGET qingluan)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
+# The pinyin phrase file is LGPL-3 data and never compiled in: the programs read it at run
+# time from beside them, else from <prefix>/share/qingluan (data/README.md).
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/pinyin-more-phrases.txt DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/data/pinyin-more-phrases.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/qingluan)
+  # The licences (a machine-readable copyright file) and the changelog where Debian keeps
+  # them; gzip -n keeps the package the same from build to build.
+  set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  install(CODE "
+    file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/packaging\")
+    execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/packaging/changelog\"
+                    OUTPUT_FILE \"${changelog_gz}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"gzip of the changelog failed\")
+    endif()
+  ")
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 # The man page of qingluan-cli is its own --help (and the few sections help2man cannot
 # find there), so it never describes commands the program does not have. It needs the
 # program to run on the build machine.
