@@ -14,6 +14,41 @@ if(TARGET qingluan)
   set(metainfo ${CMAKE_BINARY_DIR}/packaging/${QINGLUAN_APPSTREAM_ID}.metainfo.xml)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/qingluan.metainfo.xml.in ${metainfo} @ONLY)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The window's few options, written by hand (help2man needs a program that runs here).
+  if(NOT WIN32)
+    set(window_man ${CMAKE_BINARY_DIR}/man/qingluan.1.gz)
+    install(CODE "
+      file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/man\")
+      execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/packaging/qingluan.1\"
+                      OUTPUT_FILE \"${window_man}\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"gzip of the window's man page failed\")
+      endif()
+    ")
+    install(FILES ${window_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+
+# The pinyin phrase file is LGPL-3 data and never compiled in: the programs read it at run
+# time from beside them, else from <prefix>/share/qingluan (data/README.md).
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/pinyin-more-phrases.txt DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/data/pinyin-more-phrases.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/qingluan)
+  # The licences (a machine-readable copyright file) and the changelog where Debian keeps
+  # them; gzip -n keeps the package the same from build to build.
+  set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  install(CODE "
+    file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/packaging\")
+    execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/packaging/changelog\"
+                    OUTPUT_FILE \"${changelog_gz}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"gzip of the changelog failed\")
+    endif()
+  ")
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # The man page of qingluan-cli is its own --help (and the few sections help2man cannot

@@ -16,6 +16,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "service) and converts Chinese to pinyin. The window is qingluan, the command\n"
   "line qingluan-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

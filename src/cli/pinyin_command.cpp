@@ -12,6 +12,7 @@
 #include <string>
 
 #include "article/pinyin.h"
+#include "article/pinyin_phrase_file.h"
 #include "cli/command.h"
 #include "core/charset.h"
 #include "tools/pinyin_converter.h"
@@ -54,6 +55,12 @@ int RunPinyin(const PinyinOptions& options) {
     const auto sep = charset::Utf8ToGbkStrict(options.separator);
     if (!sep) return CliFail("the separator is not UTF-8 or has characters outside GBK");
     std::string result = ToPinyin(*text, caseMode, options.initials, *sep);
+    // A damaged phrase file is read as no file; say so, or its words would silently
+    // read otherwise than the file says.
+    const PinyinPhraseFileState phraseFile = PinyinPhraseFile();
+    if (!phraseFile.error.empty())
+        std::fprintf(stderr, "qingluan-cli: %s is not used: %s\n",
+                     charset::GbkToUtf8(phraseFile.path).c_str(), phraseFile.error.c_str());
     if (options.clean) result = KeepOnlyLetters(result, options.keepSpaces, options.keepNewlines);
     PrintGbkLine(result);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "article/pinyin_phrase_file.h"
 #include "article/pinyin_phrases.h"
+#include "article/word_list.h"
 #include "core/charset.h"
+#include "core/platform/paths.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -179,6 +184,145 @@ TEST(PinyinPhrases, EveryPhraseReadsAsItsEntry) {
         }
         EXPECT_EQ(ToPinyin(text, 4, false, " "), phrase.reading) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The phrase file as shipped (data/), and the tests' own files: each test says which
+// phrases it reads with and goes back to the compiled-in ones at the end.
+const std::string kShippedPhraseFile = QINGLUAN_TEST_DATA "/../../data/pinyin-more-phrases.txt";
+
+class PinyinPhraseFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { UnloadPinyinPhraseFile(); }
+    std::string Pinyin(const char* utf8) { return ToPinyin(G(utf8), 2, false, ""); }
+};
+
+TEST_F(PinyinPhraseFileTest, TheShippedFileReadsOlderWordsAndNamesRight) {
+    const struct {
+        const char* text;
+        const char* without;  // the compiled-in phrases alone
+        const char* with;
+    } cases[] = {
+        {"还乡", "HaiXiang", "HuanXiang"},
+        {"受降城", "ShouJiangCheng", "ShouXiangCheng"},
+        {"清平调", "QingPingTiao", "QingPingDiao"},
+        {"兵车行", "BingCheHang", "BingCheXing"},
+        {"白日放歌须纵酒，青春作伴好还乡", "BaiRiFangGeXuZongJiu，QingChunZuoBanHaoHaiXiang",
+         "BaiRiFangGeXuZongJiu，QingChunZuoBanHaoHuanXiang"},
+        // the compiled-in phrases stay as they were
+        {"银行行长", "YinHangHangZhang", "YinHangHangZhang"},
+        {"进行长期合作", "JinXingChangQiHeZuo", "JinXingChangQiHeZuo"},
+    };
+    UnloadPinyinPhraseFile();
+    for (const auto& c : cases) EXPECT_EQ(Pinyin(c.text), G(c.without)) << c.text;
+    const PinyinPhraseFileState state = LoadPinyinPhraseFile(kShippedPhraseFile);
+    ASSERT_EQ(state.error, "");
+    EXPECT_GT(state.phrases, 1000u);
+    for (const auto& c : cases) EXPECT_EQ(Pinyin(c.text), G(c.with)) << c.text;
+    UnloadPinyinPhraseFile();
+    EXPECT_EQ(Pinyin("还乡"), "HaiXiang");
+}
+
+// Two words one after the other read as each reads alone, as often with the file as
+// without it: the file's words carry no weights and must not take the next word's
+// characters (山长 before 长江).
+TEST_F(PinyinPhraseFileTest, TheFileMisreadsNoMoreWordJoinsThanTheCompiledInPhrases) {
+    std::vector<std::string> words;
+    const std::string_view list = BuiltInWordList();
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t space = list.find(' ', start);
+        const std::string_view word = list.substr(start, space - start);
+        if (word.size() >= 4 && static_cast<unsigned char>(word[0]) >= 0xB0)
+            words.emplace_back(word);
+        start = space == std::string_view::npos ? list.size() : space + 1;
+    }
+    ASSERT_GT(words.size(), 30000u);
+    std::mt19937 random(30);
+    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
+    std::vector<std::pair<const std::string*, const std::string*>> pairs;
+    for (int i = 0; i < 200000; ++i) pairs.emplace_back(&words[pick(random)], &words[pick(random)]);
+    auto misread = [&] {
+        int n = 0;
+        for (const auto& [a, b] : pairs)
+            n += ToPinyin(*a + *b, 4, false, " ") !=
+                 ToPinyin(*a, 4, false, " ") + " " + ToPinyin(*b, 4, false, " ");
+        return n;
+    };
+    UnloadPinyinPhraseFile();
+    const int without = misread();
+    ASSERT_EQ(LoadPinyinPhraseFile(kShippedPhraseFile).error, "");
+    const int with = misread();
+    EXPECT_LE(with, without) << "without the file " << without;
+}
+
+TEST_F(PinyinPhraseFileTest, ADamagedFileIsNotUsedAndSaysWhy) {
+    const std::string head = std::string(kPinyinPhraseFileHeader) + "\n";
+    const struct {
+        std::string content;
+        const char* error;
+    } cases[] = {
+        {"", "the file is empty"},
+        {"还乡 huan xiang\n# end: 1 phrases\n", "not a pinyin phrase file"},
+        {head + "还乡 huan xiang\n", "cut short: no end line"},
+        {head + "还乡 huan xiang\n# end: 2 phrases\n",
+         "line 3: the end line counts 2 phrases, the file has 1"},
+        {head + "还乡 huan\n# end: 1 phrases\n", "line 2: 2 characters but 1 syllables"},
+        {head + "还乡 huan Xiang\n# end: 1 phrases\n", "line 2: a syllable is not lower-case"},
+        {head + "还乡 huan  xiang\n# end: 1 phrases\n", "line 2: a syllable is empty"},
+        {head + "还乡huan xiang\n# end: 1 phrases\n", "line 2: the phrase has a character that"},
+        {head + "还 huan\n# end: 1 phrases\n", "line 2: a phrase is two characters or more"},
+        {head + "還鄉 huan xiang\n# end: 1 phrases\n", "line 2: the phrase has a character"},
+        {head + "还\xff乡 huan xiang\n# end: 1 phrases\n", "line 2: the phrase is not UTF-8"},
+        {head + "还乡\n# end: 1 phrases\n", "line 2: a phrase without its syllables"},
+        {head + "还乡 huan xiang\n还乡 huan xiang\n# end: 2 phrases\n",
+         "line 3: the phrase is there twice"},
+        {head + "还乡 huan xiang\n# end: 1 phrases\n受降城 shou xiang cheng\n",
+         "line 4: text after the end line"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.Write("phrases.txt", c.content);
+        const PinyinPhraseFileState state = LoadPinyinPhraseFile(path);
+        EXPECT_EQ(state.path, path);
+        EXPECT_EQ(state.phrases, 0u);
+        EXPECT_TRUE(state.error.starts_with(c.error)) << state.error;
+        EXPECT_EQ(Pinyin("还乡"), "HaiXiang") << c.error;
+    }
+    const PinyinPhraseFileState missing =
+        LoadPinyinPhraseFile(platform::JoinPath(folder.Gbk(), "none.txt"));
+    EXPECT_EQ(missing.error, "no such file");
+    EXPECT_EQ(Pinyin("还乡"), "HaiXiang");
+}
+
+TEST_F(PinyinPhraseFileTest, AFileOfTheFormReadsWithCommentsCrLfAndItsOwnReadings) {
+    TempFolder folder;
+    const std::string path = folder.Write(
+        "phrases.txt", std::string(kPinyinPhraseFileHeader) +
+                           "\r\n# a comment\r\n\r\n还乡 huan xiang\r\n银行 yin xing\r\n"
+                           "# end: 2 phrases\r\n\r\n");
+    const PinyinPhraseFileState state = LoadPinyinPhraseFile(path);
+    EXPECT_EQ(state.error, "");
+    EXPECT_EQ(state.phrases, 2u);
+    EXPECT_EQ(Pinyin("还乡"), "HuanXiang");
+    EXPECT_EQ(Pinyin("银行"), "YinXing");  // the file's reading wins over the compiled-in one
+    EXPECT_EQ(Pinyin("长城"), "ChangCheng");
+    // A damaged file afterwards leaves the compiled-in phrases alone, not the earlier file's.
+    EXPECT_NE(LoadPinyinPhraseFile(folder.Write("bad.txt", "x\n")).error, "");
+    EXPECT_EQ(Pinyin("还乡"), "HaiXiang");
+    EXPECT_EQ(Pinyin("银行"), "YinHang");
+}
+
+TEST(PinyinPhraseFileCandidates, BesideTheProgramThenTheInstalledDataFolder) {
+    const std::string bin = platform::JoinPath(platform::JoinPath("", "usr"), "bin");
+    const std::vector<std::string> candidates = PinyinPhraseFileCandidates(bin);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], platform::JoinPath(bin, "pinyin-more-phrases.txt"));
+    const std::string share =
+        platform::JoinPath(platform::JoinPath(platform::JoinPath("", "usr"), "share"), "qingluan");
+    EXPECT_EQ(candidates[1], platform::JoinPath(share, "pinyin-more-phrases.txt"));
 }
 
 }  // namespace
