@@ -48,9 +48,9 @@ int PerArticle(const std::filesystem::path& root) {
     for (int a = 0; a < kArticles; ++a) {
         const auto identity =
             ReadFileIdentity(*platform::GbkPath(folder / (std::to_string(a) + ".txt")));
-        if (!identity || journal.LatestFor(site, *identity)) return 1;
-        const auto id = journal.Begin(site, *identity, "title " + std::to_string(a),
-                                      FormatNow(TimeFormat::DateTime));
+        const std::string title = "title " + std::to_string(a);
+        if (!identity || journal.LatestFor(site, *identity, title)) return 1;
+        const auto id = journal.Begin(site, *identity, title, FormatNow(TimeFormat::DateTime));
         if (id == 0 || !journal.SetArticleId(id, a + 1) ||
             !journal.Settle(id, AttemptOutcome::Confirmed, a + 1))
             return 1;

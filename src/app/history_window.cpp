@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,8 +37,20 @@ HistoryWindow::HistoryWindow(const SiteList& sites, std::string settingsPath, QW
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(m_table, 1);
+    // An attempt the program could not settle is settled by the user's word, or forgotten.
+    auto* published = Button(this, "按钮标为已发布", "标为已发布");
+    auto* notPublished = Button(this, "按钮标为未发布", "标为未发布");
+    auto* forget = Button(this, "按钮删除记录", "删除记录");
     m_status = Label(this, "标签记录数", "");
-    layout->addWidget(m_status);
+    auto* bottom = Row({m_status});  // the count, then the buttons at the right
+    for (QPushButton* button : {published, notPublished, forget}) bottom->addWidget(button);
+    layout->addLayout(bottom);
+    connect(published, &QPushButton::clicked, this,
+            [this] { SettleSelected(HandSettlement::Published); });
+    connect(notPublished, &QPushButton::clicked, this,
+            [this] { SettleSelected(HandSettlement::NotPublished); });
+    connect(forget, &QPushButton::clicked, this,
+            [this] { SettleSelected(HandSettlement::Forget); });
     resize(860, 460);
     connect(refresh, &QPushButton::clicked, this, [this] { Fill(); });
     connect(m_site, &QComboBox::currentIndexChanged, this, [this] { Fill(); });
@@ -90,6 +103,27 @@ void HistoryWindow::Fill() {
         int column = 0;
         for (const std::string* text : {&e.site, &e.title, &e.time, &e.outcomeText, &e.address})
             m_table->setItem(row, column++, new QTableWidgetItem(Q(*text)));
+        m_table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue<qint64>(e.attemptId));
     }
     m_status->setText(U("共 %1 条记录").arg(entries.size()));
+}
+
+void HistoryWindow::SettleSelected(HandSettlement settlement) {
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, 0)) {
+        QMessageBox::information(this, U("岚舟："), U("请先选择一条记录"));
+        return;
+    }
+    const std::int64_t attempt = m_table->item(row, 0)->data(Qt::UserRole).toLongLong();
+    if (settlement == HandSettlement::Forget &&
+        QMessageBox::question(this, U("岚舟："), U("删除这条发布记录？删除后该文章可能再次发布。"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    std::string error;
+    if (!SettleByHand(m_settingsPath, attempt, settlement, error)) {
+        QMessageBox::information(this, U("岚舟："),
+                                 U("无法修改发布记录：") + QString::fromStdString(error));
+        return;
+    }
+    Fill();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string>
 
+#include "run/publish_history.h"
 #include "settings/site_config.h"
 
 class QComboBox;
@@ -11,7 +12,9 @@ class QTableWidget;
 
 // The window "发布记录": what the publish journal beside the settings file knows, newest
 // first (site, title, time, outcome, the post's address when known), filtered by site and
-// by outcome. Reads the journal when shown and on 刷新; never writes it.
+// by outcome. Reads the journal when shown and on 刷新; the selected attempt can be settled
+// by hand (标为已发布, 标为未发布) or forgotten (删除记录), as the command line's
+// history settle and forget do.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ protected:
 
 private:
     void Fill();
+    void SettleSelected(HandSettlement settlement);
 
     const SiteList& m_sites;
     std::string m_settingsPath;

@@ -37,6 +37,7 @@ void QtRunHost::ShowSettings(const BasicSettings& s) {
     m_w.retryFailed->setChecked(s.选择框失败时重复尝试);
     m_importPath = s.导入路径;
     m_exportPath = s.导出路径;
+    m_historyDays = s.发布记录保留天数;
 }
 
 BasicSettings QtRunHost::ReadRunSettings() {
@@ -51,6 +52,7 @@ BasicSettings QtRunHost::ReadRunSettings() {
     s.选择框失败时重复尝试 = m_w.retryFailed->isChecked();
     s.导入路径 = m_importPath;
     s.导出路径 = m_exportPath;
+    s.发布记录保留天数 = m_historyDays;
     return s;
 }
 
@@ -93,7 +95,8 @@ void QtRunHost::SetSiteRowEnabled(std::int32_t site, bool enabled) {
     if (!item) return;
     // A flag change reports itself as an item change, which is no check by the user.
     const QSignalBlocker block(m_w.sites);
-    item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+    item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled
+                           : item->flags() & ~Qt::ItemIsEnabled);
 }
 
 void QtRunHost::ClearLogView() {

@@ -80,6 +80,8 @@ private:
     RunWidgets m_w;
     std::function<void()> m_saveAll;
     std::string m_importPath, m_exportPath;
+    // No control of its own: kept as loaded, so a save keeps what the file said.
+    std::string m_historyDays = "180";
     // Enabled states before the run disabled them: controls that are not available yet
     // stay disabled when the run gives the others back.
     std::vector<bool> m_enabledBefore;

@@ -17,6 +17,12 @@ struct HistoryOptions {
     CLI::Option* siteGiven = nullptr;
 };
 
+// history settle ID published|failed, history forget ID
+struct SettleOptions {
+    std::int64_t attempt = 0;
+    std::string outcome;
+};
+
 std::string Utf8(const std::string& gbk) {
     return charset::GbkToUtf8(gbk);
 }
@@ -26,8 +32,9 @@ void PrintUtf8(const std::string& utf8) {
 }
 
 std::string EntryJson(const HistoryEntry& e) {
-    return "{\"time\":" + JsonString(e.time) + ",\"site\":" + JsonString(Utf8(e.domain)) +
-           ",\"user\":" + JsonString(Utf8(e.user)) + ",\"title\":" + JsonString(Utf8(e.title)) +
+    return "{\"attempt\":" + std::to_string(e.attemptId) + ",\"time\":" + JsonString(e.time) +
+           ",\"site\":" + JsonString(Utf8(e.domain)) + ",\"user\":" + JsonString(Utf8(e.user)) +
+           ",\"title\":" + JsonString(Utf8(e.title)) +
            ",\"outcome\":" + JsonString(OutcomeName(e.outcome)) +
            ",\"outcomeText\":" + JsonString(Utf8(e.outcomeText)) +
            ",\"articleId\":" + std::to_string(e.articleId) +
@@ -52,23 +59,44 @@ int HistoryCommand(CliContext& context, const HistoryOptions& options) {
                            std::to_string(sites.size()));
         filter.site = JournalSite{sites[n - 1].域名, sites[n - 1].用户};
     }
-    std::vector<HistoryEntry> entries;
+    // Printed as read: a journal of a million attempts needs no more memory than one.
+    const bool json = options.format == "json";
+    std::size_t printed = 0;
+    if (json) PrintUtf8("[");
     std::string error;
-    if (!ReadHistory(context.settingsPath, filter, entries, error)) {
+    const bool read = StreamHistory(
+        context.settingsPath, filter,
+        [&](const HistoryEntry& e) {
+            if (json)
+                PrintUtf8((printed ? ",\n" : "\n") + EntryJson(e));
+            else
+                PrintGbkLine(std::to_string(e.attemptId) + "\t" + e.time + "\t" + e.site + "\t" +
+                             e.outcomeText + "\t" + e.title +
+                             (e.address.empty() ? "" : "\t" + e.address));
+            ++printed;
+            return true;
+        },
+        error);
+    if (json) PrintUtf8(printed == 0 ? "]\n" : "\n]\n");
+    if (!read) {
         std::fprintf(stderr, "qingluan-cli: history: cannot read the publish journal %s: %s\n",
                      Utf8(JournalPathFor(context.settingsPath)).c_str(), error.c_str());
         return 1;
     }
-    if (options.format == "json") {
-        PrintUtf8("[");
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            PrintUtf8((i ? ",\n" : "\n") + EntryJson(entries[i]));
-        PrintUtf8(entries.empty() ? "]\n" : "\n]\n");
-        return 0;
+    return 0;
+}
+
+int SettleCommand(CliContext& context, std::int64_t attempt, HandSettlement settlement) {
+    std::string error;
+    if (!SettleByHand(context.settingsPath, attempt, settlement, error)) {
+        std::fprintf(stderr, "qingluan-cli: history: attempt %lld: %s\n",
+                     static_cast<long long>(attempt), error.c_str());
+        return 1;
     }
-    for (const HistoryEntry& e : entries)
-        PrintGbkLine(e.time + "\t" + e.site + "\t" + e.outcomeText + "\t" + e.title +
-                     (e.address.empty() ? "" : "\t" + e.address));
+    std::printf("attempt %lld %s\n", static_cast<long long>(attempt),
+                settlement == HandSettlement::Forget      ? "forgotten"
+                : settlement == HandSettlement::Published ? "settled as published"
+                                                          : "settled as not published");
     return 0;
 }
 
@@ -84,5 +112,35 @@ const CliCommand kHistory(
             ->type_name("FORMAT");
         return [options](CliContext& context) { return HistoryCommand(context, *options); };
     });
+
+const CliCommand kHistorySettle(
+    "history settle",
+    "settle an attempt the program could not tell: published, or failed (its article is sent "
+    "again)",
+    [](CLI::App& app) -> CliHandler {
+        auto options = std::make_shared<SettleOptions>();
+        app.add_option("ID", options->attempt, "the attempt's number (history's first column)")
+            ->required();
+        app.add_option("OUTCOME", options->outcome, "published or failed")->required();
+        return [options](CliContext& context) {
+            if (options->outcome == "published")
+                return SettleCommand(context, options->attempt, HandSettlement::Published);
+            if (options->outcome == "failed")
+                return SettleCommand(context, options->attempt, HandSettlement::NotPublished);
+            return CliFail("history settle: the outcome is published or failed");
+        };
+    });
+
+const CliCommand kHistoryForget("history forget", "remove an attempt from the publish journal",
+                                [](CLI::App& app) -> CliHandler {
+                                    auto options = std::make_shared<SettleOptions>();
+                                    app.add_option("ID", options->attempt,
+                                                   "the attempt's number (history's first column)")
+                                        ->required();
+                                    return [options](CliContext& context) {
+                                        return SettleCommand(context, options->attempt,
+                                                             HandSettlement::Forget);
+                                    };
+                                });
 
 }  // namespace

@@ -52,6 +52,7 @@ const std::vector<BasicKey>& BasicKeys() {
         {"选择框完成关机", BasicType::Logical, &BasicSettings::选择框完成关机},
         {"选择框失败时重复尝试", BasicType::Logical, &BasicSettings::选择框失败时重复尝试},
         {"自动开启计划任务", BasicType::Logical, &BasicSettings::自动开启计划任务},
+        {"发布记录保留天数", BasicType::Whole, nullptr, &BasicSettings::发布记录保留天数},
     };
     return keys;
 }

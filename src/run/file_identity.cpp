@@ -20,8 +20,9 @@ bool SameArticle(const FileIdentity& a, const FileIdentity& b) {
            platform::ParentFolder(a.path) == platform::ParentFolder(b.path);
 }
 
-std::string ArticleKey(const FileIdentity& file) {
-    return platform::ParentFolder(file.path) + '\0' + file.hash + '\0' + std::to_string(file.size);
+std::string ArticleKey(const FileIdentity& file, const std::string& title) {
+    return platform::ParentFolder(file.path) + '\0' + file.hash + '\0' + std::to_string(file.size) +
+           '\0' + title;
 }
 
 std::optional<ArticleFile> ReadArticleFile(std::string_view gbkPath, std::string_view gbkFolder,

@@ -26,8 +26,8 @@ struct FileIdentity {
 // The same article: the same bytes in the same folder, whatever the file's name or time.
 bool SameArticle(const FileIdentity& a, const FileIdentity& b);
 
-// A key of the article (its folder, hash and size) for sets of articles.
-std::string ArticleKey(const FileIdentity& file);
+// A key of the article (its folder, hash and size, and its title) for sets of articles.
+std::string ArticleKey(const FileIdentity& file, const std::string& title);
 
 // An article file as read: its identity and the bytes it was hashed from.
 struct ArticleFile {

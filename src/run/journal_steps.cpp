@@ -115,7 +115,14 @@ TakenId TakenBy(RunContext& run, std::int32_t number, std::int64_t attempt) {
 void SettleUnknownAttempts(RunContext& run, std::int32_t number) {
     SiteConfig& site = Site(run, number);
     if (!run.journal.IsOpen() || !run.ops.findArticle || !run.ops.readArticle) return;
-    for (const JournalAttempt& attempt : run.journal.UnknownAttempts(JournalSiteOf(site))) {
+    bool read = false;
+    const auto unknown = run.journal.UnknownAttempts(JournalSiteOf(site), &read);
+    if (!read) {
+        // A journal that cannot be read cannot tell what was sent: nothing more is sent.
+        JournalFailed(run, number);
+        return;
+    }
+    for (const JournalAttempt& attempt : unknown) {
         PumpEvents();
         if (run.state.stopRequested.load() || site.run.stopRequested.load()) return;
         if (attempt.articleId > 0) {
@@ -161,11 +168,12 @@ void DropOutsideLinks(RunContext& run, std::int32_t number, const std::string& f
     paths = std::move(kept);
 }
 
-JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdentity& file) {
+JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdentity& file,
+                          const std::string& title) {
     SiteConfig& site = Site(run, number);
     JournalVerdict verdict;
-    const auto latest = run.journal.LatestFor(JournalSiteOf(site), file);
-    const bool postedNow = site.run.publishedThisRun.count(ArticleKey(file)) != 0;
+    const auto latest = run.journal.LatestFor(JournalSiteOf(site), file, title);
+    const bool postedNow = site.run.publishedThisRun.count(ArticleKey(file, title)) != 0;
     if (postedNow &&
         !(latest && latest->outcome == AttemptOutcome::Confirmed && site.删除已更新文章)) {
         // A copy of an article this run published, or the same file listed again after a

@@ -39,7 +39,9 @@ struct JournalVerdict {
 // Skips an article confirmed on this site (deleted, with 删除已更新文章 set), one published
 // earlier in this run, and one whose last attempt is unsettled and cannot be resumed
 // safely (pro without the draft's id).
-JournalVerdict AskJournal(RunContext& run, std::int32_t site, const FileIdentity& file);
+// `title` is the article's title as it would be sent (cut to the site's column).
+JournalVerdict AskJournal(RunContext& run, std::int32_t site, const FileIdentity& file,
+                          const std::string& title);
 
 // Deletes the file when it is still the same article, through the entry that was just
 // checked; otherwise keeps it with a row. A link is removed, never its target.

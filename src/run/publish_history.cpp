@@ -1,6 +1,7 @@
 #include "run/publish_history.h"
 
 #include "core/charset.h"
+#include "core/platform/file_lock.h"
 #include "core/platform/files.h"
 #include "emlog/emlog_client.h"
 
@@ -53,7 +54,9 @@ bool IsHistoryDate(const std::string& text) {
            Digits(text, 14, 2) && text[16] == ':' && Digits(text, 17, 2);
 }
 
-std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const HistoryFilter& filter) {
+namespace {
+
+JournalQuery QueryFor(const HistoryFilter& filter) {
     JournalQuery query;
     if (filter.site) {
         query.domain = filter.site->domain;
@@ -61,37 +64,100 @@ std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const Histo
     }
     query.since = filter.since;
     query.outcome = filter.outcome;
+    return query;
+}
+
+HistoryEntry EntryOf(const JournalAttempt& attempt) {
+    HistoryEntry e;
+    e.attemptId = attempt.id;
+    e.domain = attempt.site.domain;
+    e.user = attempt.site.user;
+    e.site = e.domain + "(" + e.user + ")";
+    e.title = attempt.title;
+    e.time = attempt.sentAt;
+    e.outcome = attempt.outcome;
+    e.outcomeText = OutcomeText(attempt.outcome);
+    if (attempt.settledBy == "hand")
+        e.outcomeText += G("（手动）");
+    else if (!attempt.settledBy.empty())
+        e.outcomeText += G("（核对）");
+    e.articleId = attempt.articleId;
+    // emlog answers ?post=<id> under every permalink setting. Only a public article has
+    // an address a reader can open: an unsettled one may be a hidden draft.
+    if (attempt.articleId > 0 && attempt.outcome == AttemptOutcome::Confirmed)
+        e.address = BlogBase(e.domain) + "/?post=" + std::to_string(attempt.articleId);
+    e.path = attempt.file.path;
+    return e;
+}
+
+}  // namespace
+
+std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const HistoryFilter& filter) {
     std::vector<HistoryEntry> entries;
-    for (const JournalAttempt& attempt : journal.Find(query)) {
-        HistoryEntry e;
-        e.domain = attempt.site.domain;
-        e.user = attempt.site.user;
-        e.site = e.domain + "(" + e.user + ")";
-        e.title = attempt.title;
-        e.time = attempt.sentAt;
-        e.outcome = attempt.outcome;
-        e.outcomeText = OutcomeText(attempt.outcome);
-        if (!attempt.settledBy.empty()) e.outcomeText += G("（核对）");
-        e.articleId = attempt.articleId;
-        // emlog answers ?post=<id> under every permalink setting. Only a public article
-        // has an address a reader can open: an unsettled one may be a hidden draft.
-        if (attempt.articleId > 0 && attempt.outcome == AttemptOutcome::Confirmed)
-            e.address = BlogBase(e.domain) + "/?post=" + std::to_string(attempt.articleId);
-        e.path = attempt.file.path;
-        entries.push_back(std::move(e));
-    }
+    journal.ForEach(QueryFor(filter), [&](const JournalAttempt& attempt) {
+        entries.push_back(EntryOf(attempt));
+        return true;
+    });
     return entries;
 }
 
 bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
                  std::vector<HistoryEntry>& entries, std::string& error) {
     entries.clear();
+    return StreamHistory(
+        gbkSettingsPath, filter,
+        [&](const HistoryEntry& e) {
+            entries.push_back(e);
+            return true;
+        },
+        error);
+}
+
+bool StreamHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
+                   const std::function<bool(const HistoryEntry&)>& each, std::string& error) {
     const std::string path = JournalPathFor(gbkSettingsPath);
     if (!platform::FileExists(path)) return true;
     PublishJournal journal;
     if (!journal.OpenReadOnly(path, error)) return false;
-    entries = LoadHistory(journal, filter);
-    return true;
+    if (journal.ForEach(QueryFor(filter),
+                        [&](const JournalAttempt& attempt) { return each(EntryOf(attempt)); }))
+        return true;
+    error = journal.LastError();
+    return false;
+}
+
+bool SettleByHand(const std::string& gbkSettingsPath, std::int64_t attemptId,
+                  HandSettlement settlement, std::string& error) {
+    // Not while a run works with the journal: it may be settling the same attempt.
+    platform::FileLock lock;
+    const auto locked = lock.Acquire(RunLockPathFor(gbkSettingsPath), true);
+    if (locked != platform::FileLock::Result::Locked) {
+        error = locked == platform::FileLock::Result::InUse
+                    ? "a run of this settings file is going on"
+                    : "cannot take the run lock";
+        return false;
+    }
+    PublishJournal journal;
+    if (!journal.Open(JournalPathFor(gbkSettingsPath), error)) return false;
+    const auto attempt = journal.Get(attemptId);
+    if (!attempt) {
+        error = "no attempt " + std::to_string(attemptId);
+        return false;
+    }
+    bool done = false;
+    switch (settlement) {
+        case HandSettlement::Published:
+            done = journal.Settle(attemptId, AttemptOutcome::Confirmed, attempt->articleId, "hand");
+            break;
+        case HandSettlement::NotPublished:
+            done = journal.Settle(attemptId, AttemptOutcome::Failed, attempt->articleId, "hand");
+            break;
+        case HandSettlement::Forget:
+            done = journal.Forget(attemptId);
+            break;
+    }
+    if (!done) error = journal.LastError();
+    return done;
 }
 
 std::vector<std::string> HistorySiteCaptions(const SiteList& sites) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 // site as the site list shows it and the post's address on the site when its id is known.
 // Texts are GBK.
 struct HistoryEntry {
-    std::string site;  // 域名 + "(" + 用户 + ")"
+    std::int64_t attemptId = 0;  // the journal's number of the attempt
+    std::string site;            // 域名 + "(" + 用户 + ")"
     std::string domain, user;
     std::string title;
     std::string time;  // when the attempt was sent
     AttemptOutcome outcome = AttemptOutcome::Unknown;
-    std::string outcomeText;  // "已发布", "未发布", "结果不明"; "（核对）" when a search settled it
+    // "已发布", "未发布", "结果不明"; then "（核对）" when the site was asked, "（手动）" when
+    // the user settled it
+    std::string outcomeText;
     std::int64_t articleId = 0;
     std::string address;  // "http://" + 域名 + "/?post=" + id, or ""
     std::string path;     // the article file
@@ -43,6 +47,17 @@ std::vector<HistoryEntry> LoadHistory(const PublishJournal& journal, const Histo
 // yet is an empty history; a journal that cannot be read gives false and the reason.
 bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
                  std::vector<HistoryEntry>& entries, std::string& error);
+// The same one entry at a time, newest first, in bounded memory; `each` returns false to
+// stop.
+bool StreamHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
+                   const std::function<bool(const HistoryEntry&)>& each, std::string& error);
+
+// The user's word on an attempt the program could not settle (or any other): published,
+// not published (its article may be sent again), or forgotten. Refused while a run of the
+// settings file is going on.
+enum class HandSettlement { Published, NotPublished, Forget };
+bool SettleByHand(const std::string& gbkSettingsPath, std::int64_t attemptId,
+                  HandSettlement settlement, std::string& error);
 
 // The history window's filters: "全部站点" then 域名 + "(" + 用户 + ")" of each site of
 // the list; "全部结果" then the three outcome texts. The filter of the chosen rows (0: all).

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "core/format_now.h"
@@ -32,11 +33,18 @@ constexpr const char* kSchema =
     " settled_by TEXT NOT NULL DEFAULT '', settled_at TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS attempts_site ON attempts(domain, user, outcome);"
     "CREATE INDEX IF NOT EXISTS attempts_file ON attempts(domain, user, hash);"
-    "CREATE INDEX IF NOT EXISTS attempts_article ON attempts(domain, user, article_id);";
+    "CREATE INDEX IF NOT EXISTS attempts_article ON attempts(domain, user, article_id);"
+    // A site's attempts in the order sent (the rowid rides along), and every attempt by
+    // the time it was sent: the history streams both newest first without sorting.
+    "CREATE INDEX IF NOT EXISTS attempts_site_order ON attempts(domain, user);"
+    "CREATE INDEX IF NOT EXISTS attempts_sent ON attempts(sent_at);";
 
 // The mark of our journals in the database header, so another database is never taken
 // for one.
 constexpr int kApplicationId = 0x514c4a31;  // "QLJ1"
+
+// Journals up to this size are checked whole when opened.
+constexpr std::uintmax_t kFullCheckBytes = 32u << 20;
 
 class Statement {
 public:
@@ -176,6 +184,12 @@ bool PublishJournal::OpenWith(const std::string& gbkPath, bool readOnly, std::st
             error = "cannot create the file";
             return false;
         }
+    } else if (!readOnly) {
+        // A journal of an older copy, or one copied in, may be open to others: the titles
+        // and paths are private. Its side files follow the database file's mode.
+        platform::MakeOwnerOnly(gbkPath);
+        for (const char* side : {"-wal", "-shm"})
+            if (platform::FileExists(gbkPath + side)) platform::MakeOwnerOnly(gbkPath + side);
     }
     const std::string native = platform::NativePath(gbkPath).string();
     sqlite3* db = nullptr;
@@ -194,9 +208,16 @@ bool PublishJournal::OpenWith(const std::string& gbkPath, bool readOnly, std::st
     sqlite3_busy_timeout(db, 5000);
     if (!readOnly && sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
     bool ok = false;
-    const std::string check = QueryValue(db, "PRAGMA quick_check", ok);
-    if (!ok) return fail(ErrorOf(db));
-    if (check != "ok") return fail("damaged: " + check);
+    // The check reads the whole file: on a journal of hundreds of thousands of attempts it
+    // would hold up every start. Damage there still shows, as an error of the queries the
+    // run makes before it sends anything.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(platform::NativePath(gbkPath), ec);
+    if (!ec && size <= kFullCheckBytes) {
+        const std::string check = QueryValue(db, "PRAGMA quick_check", ok);
+        if (!ok) return fail(ErrorOf(db));
+        if (check != "ok") return fail("damaged: " + check);
+    }
     const std::string appId = QueryValue(db, "PRAGMA application_id", ok);
     if (!ok) return fail(ErrorOf(db));
     const std::string tables = QueryValue(db, "SELECT count(*) FROM sqlite_master", ok);
@@ -264,18 +285,34 @@ bool PublishJournal::Settle(std::int64_t id, AttemptOutcome outcome, std::int64_
     return true;
 }
 
-std::vector<JournalAttempt> PublishJournal::UnknownAttempts(const JournalSite& site) const {
-    JournalQuery query;
-    query.domain = site.domain;
-    query.user = site.user;
-    query.outcome = AttemptOutcome::Unknown;
-    auto found = Find(query);
-    std::reverse(found.begin(), found.end());  // oldest first, as they were sent
-    return found;
+std::vector<JournalAttempt> PublishJournal::UnknownAttempts(const JournalSite& site,
+                                                            bool* ok) const {
+    std::lock_guard lock(JournalMutex());
+    std::vector<JournalAttempt> out;
+    if (ok) *ok = false;
+    if (!m_db) return out;
+    // Oldest first, as they were sent; by the (domain, user, outcome) index.
+    Statement s(Db(m_db), (std::string(kColumns) +
+                           "WHERE domain = ?1 AND user = ?2 AND outcome = 'unknown' ORDER BY id")
+                              .c_str());
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return out;
+    }
+    s.Blob(1, site.domain).Blob(2, site.user);
+    int rc = SQLITE_ROW;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(ReadAttempt(s));
+    if (rc != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return out;
+    }
+    if (ok) *ok = true;
+    return out;
 }
 
 std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,
-                                                        const FileIdentity& file) const {
+                                                        const FileIdentity& file,
+                                                        const std::string& title) const {
     std::lock_guard lock(JournalMutex());
     if (!m_db) return std::nullopt;
     Statement s(Db(m_db), (std::string(kColumns) +
@@ -286,7 +323,7 @@ std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,
     s.Blob(1, site.domain).Blob(2, site.user).Text(3, file.hash).Int(4, file.size);
     while (s.Step() == SQLITE_ROW) {
         JournalAttempt attempt = ReadAttempt(s);
-        if (SameArticle(attempt.file, file)) return attempt;
+        if (SameArticle(attempt.file, file) && attempt.title == title) return attempt;
     }
     return std::nullopt;
 }
@@ -327,23 +364,89 @@ bool PublishJournal::ArticleIdTaken(const JournalSite& site, std::int64_t articl
     return s.Step() == SQLITE_ROW;
 }
 
-std::vector<JournalAttempt> PublishJournal::Find(const JournalQuery& query) const {
+bool PublishJournal::ForEach(const JournalQuery& query,
+                             const std::function<bool(const JournalAttempt&)>& each) const {
     std::lock_guard lock(JournalMutex());
-    std::vector<JournalAttempt> out;
-    if (!m_db) return out;
-    std::string sql = std::string(kColumns) +
-                      "WHERE (length(?1) = 0 OR (domain = ?1 AND user = ?2))"
-                      " AND (?3 = '' OR sent_at >= ?3) AND (?4 = '' OR outcome = ?4)"
-                      " ORDER BY id DESC LIMIT ?5";
+    if (!m_db) return false;
+    // Only the filters asked for, each by an index, and no OR (which SQLite answers by
+    // reading the whole table): newest first straight from the index, nothing sorted, so
+    // a large journal streams in bounded memory.
+    std::string sql = kColumns;
+    sql += "WHERE 1";
+    if (!query.domain.empty()) sql += " AND domain = ?1 AND user = ?2";
+    // Ids grow with the time sent: the first id sent since then bounds the scan.
+    if (!query.since.empty())
+        sql +=
+            " AND id >= (SELECT coalesce(min(id), 9223372036854775807) FROM attempts"
+            " WHERE sent_at >= ?3) AND sent_at >= ?3";
+    if (query.outcome) sql += " AND outcome = ?4";
+    sql += " ORDER BY id DESC LIMIT ?5";
     Statement s(Db(m_db), sql.c_str());
     if (!s.Ok()) {
         m_lastError = ErrorOf(Db(m_db));
-        return out;
+        return false;
     }
     s.Blob(1, query.domain).Blob(2, query.user).Text(3, query.since);
     s.Text(4, query.outcome ? OutcomeName(*query.outcome) : "").Int(5, query.limit);
     int rc = SQLITE_ROW;
-    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(ReadAttempt(s));
-    if (rc != SQLITE_DONE) m_lastError = ErrorOf(Db(m_db));
+    while ((rc = s.Step()) == SQLITE_ROW)
+        if (!each(ReadAttempt(s))) return true;
+    if (rc != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::vector<JournalAttempt> PublishJournal::Find(const JournalQuery& query) const {
+    std::vector<JournalAttempt> out;
+    ForEach(query, [&](const JournalAttempt& attempt) {
+        out.push_back(attempt);
+        return true;
+    });
     return out;
+}
+
+std::optional<JournalAttempt> PublishJournal::Get(std::int64_t id) const {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return std::nullopt;
+    Statement s(Db(m_db), (std::string(kColumns) + "WHERE id = ?1").c_str());
+    if (!s.Ok()) return std::nullopt;
+    s.Int(1, id);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    return ReadAttempt(s);
+}
+
+std::int64_t PublishJournal::Prune(const std::string& before) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return -1;
+    // An unsettled attempt stays whatever its age: it is what keeps its article from being
+    // sent again.
+    Statement s(Db(m_db), "DELETE FROM attempts WHERE sent_at < ?1 AND outcome != 'unknown'");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return -1;
+    }
+    s.Text(1, before);
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return -1;
+    }
+    return sqlite3_changes64(Db(m_db));
+}
+
+bool PublishJournal::Forget(std::int64_t id) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return false;
+    Statement s(Db(m_db), "DELETE FROM attempts WHERE id = ?1");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    s.Int(1, id);
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    return sqlite3_changes64(Db(m_db)) == 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,15 +79,30 @@ public:
     // known, while the outcome is still unknown.
     bool SetArticleId(std::int64_t id, std::int64_t articleId);
 
-    std::vector<JournalAttempt> UnknownAttempts(const JournalSite& site) const;
-    // The latest attempt of this site for the same article (SameArticle: the same bytes in
-    // the same folder).
-    std::optional<JournalAttempt> LatestFor(const JournalSite& site,
-                                            const FileIdentity& file) const;
+    // The site's unsettled attempts, oldest first; *ok false when the journal could not be
+    // read (a damaged file): nothing may be sent then.
+    std::vector<JournalAttempt> UnknownAttempts(const JournalSite& site, bool* ok = nullptr) const;
+    // The latest attempt of this site for the same article: the same bytes in the same
+    // folder (SameArticle) under the same title as sent. The title counts because it may
+    // come from the file's name: two files of one text under two names are two articles.
+    std::optional<JournalAttempt> LatestFor(const JournalSite& site, const FileIdentity& file,
+                                            const std::string& title) const;
     // Whether another attempt of the site than `exceptAttempt` holds this article id.
     bool ArticleIdTaken(const JournalSite& site, std::int64_t articleId,
                         std::int64_t exceptAttempt) const;
+    // The attempts the query selects, newest first, one at a time; `each` returns false to
+    // stop. False when the journal could not be read.
+    bool ForEach(const JournalQuery& query,
+                 const std::function<bool(const JournalAttempt&)>& each) const;
     std::vector<JournalAttempt> Find(const JournalQuery& query) const;
+    std::optional<JournalAttempt> Get(std::int64_t id) const;
+
+    // Removes the settled attempts sent before `before` ("YYYY-MM-DD HH:MM:SS"); unsettled
+    // ones stay whatever their age. The number removed, -1 when it failed.
+    std::int64_t Prune(const std::string& before);
+    // Removes one attempt: the user's word that it is to be forgotten. True when it was
+    // there.
+    bool Forget(std::int64_t id);
 
     const std::string& LastError() const { return m_lastError; }
 

@@ -81,7 +81,16 @@ bool RunController::Admit(RunOrigin origin) {
                t.journalFailedLeft + journalPath + " (" + error + ")" + t.journalFailedRight);
         return false;
     }
+    PruneJournal();
     return true;
+}
+
+void RunController::PruneJournal() {
+    const std::int32_t days = TextToInt(m_settings.Get().发布记录保留天数);
+    if (days <= 0) return;  // kept for ever
+    // A journal that cannot be pruned still records the run: the next start tries again.
+    m_journal.Prune(FormatNow(TimeFormat::DateTime,
+                              clock_::Now() - std::chrono::hours(24) * static_cast<int>(days)));
 }
 
 void RunController::Refuse(RunOrigin origin, const std::string& message) {

@@ -62,6 +62,8 @@ private:
     void Run(RunOrigin origin);
     // Takes the run lock and opens the journal; false, with the refusal shown, when either
     // cannot be had.
+    // Drops the journal's settled attempts older than 发布记录保留天数.
+    void PruneJournal();
     bool Admit(RunOrigin origin);
     void Refuse(RunOrigin origin, const std::string& message);
     void StartPhase(bool syncCycle);

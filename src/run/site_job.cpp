@@ -6,6 +6,7 @@
 #include "core/events.h"
 #include "core/format_now.h"
 #include "core/platform/files.h"
+#include "emlog/publish.h"
 #include "run/file_identity.h"
 #include "run/journal_steps.h"
 #include "run/journal_texts.h"
@@ -158,13 +159,14 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
                 path);
         return PostResult::Continue;
     }
-    const JournalVerdict known = AskJournal(run, number, file->identity);
-    if (known.skip) return PostResult::Continue;
     const auto article = run.ops.compose(path, file->bytes, site);
     if (!article || article->body.empty()) {
         Row(run, number, t.missingArticle + path);
         return PostResult::Continue;
     }
+    const std::string title = TitleForColumn(site, article->title);
+    const JournalVerdict known = AskJournal(run, number, file->identity, title);
+    if (known.skip) return PostResult::Continue;
     const AttemptEnd end = PublishArticle(run, number, file->identity, *article, known.resume);
     // Never sent: the article stays on disk and the next call finishes the site.
     if (end == AttemptEnd::NotSent) return PostResult::Continue;
@@ -176,7 +178,7 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
         Row(run, number,
             t.postedLeft + std::to_string(site.run.posted) + t.postedCategory +
                 std::to_string(article->category) + t.postedRight);
-        site.run.publishedThisRun.insert(ArticleKey(file->identity));
+        site.run.publishedThisRun.insert(ArticleKey(file->identity, title));
         if (site.删除已更新文章) DeleteIfUnchanged(run, number, file->identity);
         const std::int32_t quota = SiteQuota(site, run.settings.Get());
         if (quota > 0 && site.run.posted >= quota) FinishSite(run, number);

@@ -17,4 +17,7 @@ struct BasicSettings {
     std::string 导入路径;
     std::string 导出路径;
     bool 自动开启计划任务 = false;
+    // Days the publish journal keeps settled attempts (pruned at each run's start); 0
+    // keeps them all. Unsettled ones stay until settled.
+    std::string 发布记录保留天数 = "180";
 };

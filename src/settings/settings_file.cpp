@@ -14,6 +14,7 @@ struct BasicKeys {
     std::string 同时站点数 = charset::Utf8ToGbk("同时站点数");
     std::string 启用全局更新数量 = charset::Utf8ToGbk("启用全局更新数量");
     std::string 全局更新数量 = charset::Utf8ToGbk("全局更新数量");
+    std::string 发布记录保留天数 = charset::Utf8ToGbk("发布记录保留天数");
     std::string 选择框完成关机 = charset::Utf8ToGbk("选择框完成关机");
     std::string 选择框失败时重复尝试 = charset::Utf8ToGbk("选择框失败时重复尝试");
     std::string 导入路径 = charset::Utf8ToGbk("导入路径");
@@ -59,6 +60,7 @@ void LoadBasicSettings(ConfigStore& store, BasicSettings& s) {
     s.选择框失败时重复尝试 = store.ReadLogical(k.选择框失败时重复尝试, s.选择框失败时重复尝试);
     s.导入路径 = store.ReadText(k.导入路径, s.导入路径);
     s.导出路径 = store.ReadText(k.导出路径, s.导出路径);
+    s.发布记录保留天数 = store.ReadText(k.发布记录保留天数, s.发布记录保留天数);
 }
 
 bool SaveBasicSettings(ConfigStore& store, const BasicSettings& s) {
@@ -75,6 +77,7 @@ bool SaveBasicSettings(ConfigStore& store, const BasicSettings& s) {
     ok = store.WriteLogical(k.选择框失败时重复尝试, s.选择框失败时重复尝试) && ok;
     ok = store.WriteText(k.导入路径, s.导入路径) && ok;
     ok = store.WriteText(k.导出路径, s.导出路径) && ok;
+    ok = store.WriteText(k.发布记录保留天数, s.发布记录保留天数) && ok;
     return batch.End() && ok;
 }
 

@@ -126,11 +126,19 @@ TEST_F(EmlogCli, PublishSendsOneArticleAndShowsItsFields) {
         EXPECT_EQ(posts[0].sort, "2");
     }
 
-    // A failed login, and a site that refuses the post, exit with 1.
+    // A failed login, a site that refuses the post and one whose answer tells nothing exit
+    // with 1, each saying which.
     EXPECT_EQ(Run({"publish", file.string(), "--site", "3"}).exitCode, 1);
+    sandbox::Faults broken;
+    broken.page = "save_log.php";
+    broken.httpStatus = 500;
+    m_server->SetFaults(0, broken);
+    const auto unclear = Run({"publish", file.string(), "--site", "1"});
+    EXPECT_EQ(unclear.exitCode, 1) << unclear.out;
+    EXPECT_NE(unclear.out.find("publish unclear"), std::string::npos) << unclear.out;
     sandbox::Faults refuse;
     refuse.page = "save_log.php";
-    refuse.httpStatus = 500;
+    refuse.redirectLocation = "./admin_log.php?error_post_per_day=1";
     m_server->SetFaults(0, refuse);
     const auto refused = Run({"publish", file.string(), "--site", "1"});
     EXPECT_EQ(refused.exitCode, 1) << refused.out;

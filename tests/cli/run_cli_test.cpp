@@ -16,6 +16,7 @@
 
 #include "cli_runner.h"
 #include "core/charset.h"
+#include "core/platform/file_lock.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox_cli_fixture.h"
 
@@ -238,8 +239,9 @@ TEST_F(RunCliTest, HistoryListsThePublishJournal) {
     const auto text = RunCli(m_dir, settings, {"history"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 8);
-    // A confirming answer carries no id, so no address (a search's find has one).
-    EXPECT_NE(text.out.find("(admin)\t已发布\t文章1\n"), std::string::npos) << text.out;
+    // Each published article's address on its site, by the id its hidden draft was given.
+    EXPECT_NE(text.out.find("(admin)\t已发布\t文章1\thttp://"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("/?post="), std::string::npos) << text.out;
     const auto json = RunCli(m_dir, settings, {"history", "--site", "2", "--format", "json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(json.out.find(m_server->Domain(0) + "\""), std::string::npos);
@@ -252,6 +254,37 @@ TEST_F(RunCliTest, HistoryListsThePublishJournal) {
           {"history", "--site", "3"},
           {"history", "--format", "xml"}})
         EXPECT_EQ(RunCli(m_dir, settings, args).exitCode, 2) << args.back();
+}
+
+// An attempt the program could not settle is settled by hand or forgotten, never while a
+// run holds the settings file.
+TEST_F(RunCliTest, HistorySettleAndForget) {
+    const auto settings = WriteSettings("0");
+    ASSERT_EQ(RunCli(m_dir, settings, {"run", "--no-shutdown"}).exitCode, 0);
+    const auto json = RunCli(m_dir, settings, {"history", "--format", "json"}).out;
+    const auto at = json.find("\"attempt\":");
+    ASSERT_NE(at, std::string::npos) << json;
+    const std::string id = std::to_string(std::stoll(json.substr(at + 10)));
+
+    const auto settled = RunCli(m_dir, settings, {"history", "settle", id, "failed"});
+    EXPECT_EQ(settled.exitCode, 0) << settled.err;
+    EXPECT_NE(RunCli(m_dir, settings, {"history"}).out.find(id + "\t"), std::string::npos);
+    EXPECT_NE(RunCli(m_dir, settings, {"history"}).out.find("未发布（手动）"), std::string::npos);
+    EXPECT_EQ(RunCli(m_dir, settings, {"history", "settle", id, "maybe"}).exitCode, 2);
+    EXPECT_EQ(RunCli(m_dir, settings, {"history", "settle", "999999", "published"}).exitCode, 1);
+
+    {
+        platform::FileLock run;  // another process's run of the same file
+        std::string lock = settings.string();
+        lock = lock.substr(0, lock.size() - 4) + ".run.lock";
+        ASSERT_EQ(run.Acquire(charset::Utf8ToGbk(lock), true), platform::FileLock::Result::Locked);
+        const auto refused = RunCli(m_dir, settings, {"history", "forget", id});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("a run of this settings file is going on"), std::string::npos);
+    }
+    EXPECT_EQ(RunCli(m_dir, settings, {"history", "forget", id}).exitCode, 0);
+    const std::string left = RunCli(m_dir, settings, {"history"}).out;
+    EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 7);
 }
 
 }  // namespace

@@ -238,10 +238,13 @@ TEST_F(ExactlyOnce, DraftsLeftBetweenTheStepsArePublishedOrRemoved) {
     EXPECT_EQ(FilesLeft(0), 0u);
 }
 
-// The same bytes under another name or time are the same article: a copy, a rename and
-// a touched file are not posted again; a re-login in the run sends nothing twice.
+// The same bytes under another name or time are the same article when the title comes
+// from the text: a copy, a rename and a touched file are not posted again, and a re-login
+// in the run sends nothing twice. With the title taken from the file's name, a copy under
+// another name is another article.
 TEST_F(ExactlyOnce, SameBytesAreTheSameArticle) {
     MakeSites({{.articles = 2, .deletePosted = false}});
+    sites[0].首行标题 = true;
     const auto first = Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt");
     std::filesystem::copy_file(first, Folder(0) / "copy.txt");
     RunOnce(false);
@@ -249,7 +252,15 @@ TEST_F(ExactlyOnce, SameBytesAreTheSameArticle) {
     EXPECT_EQ(Rows("该文章本次已发布过，不再发布："), 1);
     TearDown();
 
+    MakeSites({{.articles = 1, .deletePosted = false}});
+    std::filesystem::copy_file(Folder(0) / test_env::Utf8Path(ArticleTitle(0, 1) + ".txt"),
+                               Folder(0) / "copy.txt");
+    RunOnce(false);
+    EXPECT_EQ(PostedTitles(0), (std::vector<std::string>{"copy", ArticleTitle(0, 1)}));
+    TearDown();
+
     MakeSites({{.articles = 2, .deletePosted = true}});
+    sites[0].首行标题 = true;
     SiteOps crashing = DefaultSiteOps();
     crashing.deleteFile = [](std::string_view, std::uint64_t, std::uint64_t) { return false; };
     controller->SetSiteOps(crashing);
@@ -374,10 +385,9 @@ TEST_F(ExactlyOnce, LinksOutsideTheFolderAreSkipped) {
     std::filesystem::create_symlink("../secret.dat", folder / "dotdot.txt");
     std::filesystem::create_symlink(folder / "missing.dat", folder / "dangling.txt");
     RunOnce(false);
-    // Both links name the same bytes in the folder: one article, posted once.
+    // The same bytes under two names, whose titles come from the names: two articles.
     std::vector<std::string> titles = PostedTitles(0);
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_TRUE(titles[0] == "relative" || titles[0] == "链接里") << titles[0];
+    EXPECT_EQ(titles, (std::vector<std::string>{"relative", "链接里"}));
     EXPECT_EQ(Rows("跳过指向文章目录之外的链接："), 3);
     for (const auto& post : Server().Posts(0))
         EXPECT_EQ(post.content.find("hunter2"), std::string::npos);

@@ -63,24 +63,26 @@ TEST_F(PublishJournalTest, AttemptsRoundTripAcrossReopening) {
     EXPECT_EQ(unknown[0].title, charset::Utf8ToGbk("标题一"));
     EXPECT_EQ(unknown[0].postDate, "2026-01-02 03:04:05");
 
-    const auto latest = journal.LatestFor(site, File("二.txt", "00000000000000bb"));
+    const auto latest = journal.LatestFor(site, File("二.txt", "00000000000000bb"), "t2");
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->outcome, AttemptOutcome::Confirmed);
     EXPECT_EQ(latest->articleId, 42);
     EXPECT_EQ(latest->settledBy, "search");
-    // The same bytes in the same folder are the same article, whatever its name or time;
-    // other bytes, another size or another folder make another.
+    // The same bytes in the same folder under the same title are the same article, whatever
+    // the file's name or time; other bytes, another size, another folder or another title
+    // make another.
     FileIdentity touched = File("二.txt", "00000000000000bb");
     touched.modifiedNs += 1;
-    EXPECT_TRUE(journal.LatestFor(site, touched));
-    EXPECT_TRUE(journal.LatestFor(site, File("改名.txt", "00000000000000bb")));
-    EXPECT_FALSE(journal.LatestFor(site, File("二.txt", "00000000000000cc")));
+    EXPECT_TRUE(journal.LatestFor(site, touched, "t2"));
+    EXPECT_TRUE(journal.LatestFor(site, File("改名.txt", "00000000000000bb"), "t2"));
+    EXPECT_FALSE(journal.LatestFor(site, File("二.txt", "00000000000000bb"), "another title"));
+    EXPECT_FALSE(journal.LatestFor(site, File("二.txt", "00000000000000cc"), "t2"));
     FileIdentity longer = File("二.txt", "00000000000000bb");
     longer.size += 1;
-    EXPECT_FALSE(journal.LatestFor(site, longer));
+    EXPECT_FALSE(journal.LatestFor(site, longer, "t2"));
     FileIdentity elsewhere = File("二.txt", "00000000000000bb");
     elsewhere.path = charset::Utf8ToGbk("/别处/二.txt");
-    EXPECT_FALSE(journal.LatestFor(site, elsewhere));
+    EXPECT_FALSE(journal.LatestFor(site, elsewhere, "t2"));
     // A draft's id is written while the outcome is still unknown; whose id it is is known.
     ASSERT_TRUE(journal.SetArticleId(first, 77));
     EXPECT_EQ(journal.UnknownAttempts(site)[0].articleId, 77);
@@ -116,6 +118,62 @@ TEST_F(PublishJournalTest, NewJournalIsOwnerOnlyAndInWalMode) {
 #ifndef _WIN32
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 #endif
+}
+
+// A journal of an older copy that is open to others is made private when a run opens it.
+TEST_F(PublishJournalTest, ExistingJournalIsMadeOwnerOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits";
+#else
+    {
+        PublishJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.Open(path, error)) << error;
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    PublishJournal journal;
+    std::string error;
+    ASSERT_TRUE(journal.Open(path, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+}
+
+// Pruning keeps what is recent and everything unsettled; the history streams newest first
+// and stops when asked; an attempt can be forgotten.
+TEST_F(PublishJournalTest, PruneStreamAndForget) {
+    PublishJournal journal;
+    std::string error;
+    ASSERT_TRUE(journal.Open(path, error)) << error;
+    const JournalSite site{"d", "u"};
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back(
+            journal.Begin(site, File(std::to_string(i) + ".txt"), "t", "2026-01-01 00:00:00"));
+        if (i % 2 == 0) journal.Settle(ids.back(), AttemptOutcome::Confirmed, 10 + i);
+    }
+    // Nothing is older than tomorrow's date but the unsettled three stay.
+    EXPECT_EQ(journal.Prune("2000-01-01 00:00:00"), 0);
+    EXPECT_EQ(journal.Prune("2999-01-01 00:00:00"), 3);
+    const auto left = journal.Find({});
+    ASSERT_EQ(left.size(), 3u);
+    for (const auto& attempt : left) EXPECT_EQ(attempt.outcome, AttemptOutcome::Unknown);
+    EXPECT_EQ(left.front().id, ids[5]);  // newest first
+
+    int seen = 0;
+    EXPECT_TRUE(journal.ForEach({}, [&](const JournalAttempt&) { return ++seen < 2; }));
+    EXPECT_EQ(seen, 2);
+    JournalQuery since;
+    since.since = "2999-01-01";
+    EXPECT_TRUE(journal.Find(since).empty());
+    since.since = "2000-01-01";
+    EXPECT_EQ(journal.Find(since).size(), 3u);
+
+    EXPECT_TRUE(journal.Forget(ids[1]));
+    EXPECT_FALSE(journal.Forget(ids[1]));
+    EXPECT_FALSE(journal.Get(ids[1]));
+    EXPECT_EQ(journal.UnknownAttempts(site).size(), 2u);
 }
 
 // A file that is not a journal of ours is refused with a reason and left as it is.
