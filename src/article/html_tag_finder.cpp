@@ -46,22 +46,31 @@ std::size_t CharAt(std::string_view text, std::size_t at, bool& blank) {
     return 1;
 }
 
-// gbk::FindNoCase, quicker for the markers that start with a byte other than a letter
-// ("<input", "</form>", " name="): those are searched over whole pages.
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// gbk::FindNoCase, made for the many short searches of every start tag and the few long
+// ones over a page: inline, and with memchr for markers that start with no letter
+// ("<input", "</form>", " name=").
 std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
-    if (needle.empty() || from > hay.size() || gbk::AsciiLower(needle[0]) != needle[0] ||
-        (needle[0] >= 'a' && needle[0] <= 'z'))
-        return gbk::FindNoCase(hay, needle, from);
-    const std::string_view rest = needle.substr(1);
-    while (hay.size() - from >= needle.size()) {
-        const void* hit =
-            std::memchr(hay.data() + from, needle[0], hay.size() - from - rest.size());
-        if (!hit) return kNone;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
-        std::size_t i = 0;
-        while (i < rest.size() && gbk::AsciiLower(hay[at + 1 + i]) == gbk::AsciiLower(rest[i])) ++i;
-        if (i == rest.size()) return at;
-        from = at + 1;
+    if (from > hay.size()) return kNone;
+    if (needle.empty()) return from;
+    if (hay.size() - from < needle.size()) return kNone;
+    const char first = Fold(needle[0]);
+    const bool letter = first >= 'a' && first <= 'z';
+    const std::size_t last = hay.size() - needle.size();
+    for (std::size_t at = from; at <= last; ++at) {
+        if (!letter) {
+            const void* hit = std::memchr(hay.data() + at, first, last + 1 - at);
+            if (!hit) return kNone;
+            at = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
+        } else if (Fold(hay[at]) != first) {
+            continue;
+        }
+        std::size_t i = 1;
+        while (i < needle.size() && Fold(hay[at + i]) == Fold(needle[i])) ++i;
+        if (i == needle.size()) return at;
     }
     return kNone;
 }
