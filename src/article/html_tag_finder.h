@@ -1,19 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "article/regex_wrapper.h"
-
 // Finds HTML elements and attribute values in GBK text by plain marker searches, the way
 // the article body and the login form token are read. Tag and attribute names are
-// matched without regard to ASCII case.
+// matched without regard to ASCII case. Pages come from sites and may be hostile: every
+// call is one pass over the text.
 class HtmlTagFinder {
 public:
-    HtmlTagFinder();
-
     // The element whose start tag is "<" + tag followed by a character that is neither a
     // letter nor a digit, or "" when there is none.
     // - attrNames/attrValues: parallel filters the start tag must meet (an empty value
@@ -28,12 +26,23 @@ public:
                             const std::vector<std::string>& attrValues = {},
                             bool partialValue = false, bool allFilters = false,
                             std::int32_t occurrence = 0, bool inner = false,
-                            bool keepSpacing = false);
+                            bool keepSpacing = false) const;
+
+    // Each start tag that meets the filters (as FindElement's), in page order and with "="
+    // tightened, until `visit` returns false. Only start tags: reading all of a form's
+    // buttons this way is one pass, where asking FindElement for each occurrence in turn
+    // would start over every time.
+    void ForEachStartTag(std::string_view html, std::string_view tag,
+                         const std::vector<std::string>& attrNames,
+                         const std::vector<std::string>& attrValues,
+                         const std::function<bool(const std::string&)>& visit,
+                         bool partialValue = false, bool allFilters = false) const;
 
     // The value of attribute `name` in one start tag (double-quoted, single-quoted or
     // bare), trimmed of ASCII and full-width spaces; "" when absent.
     std::string AttributeValue(std::string_view startTag, std::string_view name) const;
-
-private:
-    RegexWrapper m_equalsSpacing;
 };
+
+// The text with every "=" that has up to ten blanks (ASCII white space or the full-width
+// space) on either side made a bare "=", GBK read character by character.
+std::string TightenEqualsSpacing(std::string_view text);

@@ -214,18 +214,28 @@ bool LooksLikeUtf8(std::string_view bytes) {
 }
 
 std::int32_t DetectMetaCharset(std::string_view text) {
-    std::int64_t position = 0;
-    const std::string head = TextBetween(text, "<head>", "</head>", position, true);
-    const std::string_view scope = head.empty() ? text : std::string_view(head);
+    // The head when there is one (not copied: the page may be 64 MiB), else the whole page.
+    std::string_view scope = text;
+    if (const std::size_t head = gbk::FindNoCase(text, "<head>"); head != std::string_view::npos) {
+        const std::size_t end = gbk::FindNoCase(text, "</head>", head + 6);
+        if (end != std::string_view::npos && end > head + 6)
+            scope = text.substr(head + 6, end - head - 6);
+    }
     static constexpr const char* kTests[] = {
         "charset=UTF-8[fg]charset=''UTF-8''[fg]charset='UTF-8'",
         "charset=Big5[fg]charset=''Big5''[fg]charset='Big5'",
         "charset=Big5-HKSCS[fg]charset=''Big5-HKSCS''[fg]charset='Big5-HKSCS'",
     };
-    std::int64_t metaPosition = 0;
-    while (true) {
-        const std::string meta = TextBetween(scope, "<meta", ">", metaPosition);
-        if (metaPosition == -2) return 0;
+    // Each "<meta" up to the next ">". A page may hold millions of them: the plain search
+    // for "charset=", which every test holds, passes most over before the tests run.
+    for (std::size_t from = 0;;) {
+        const std::size_t open = gbk::FindNoCase(scope, "<meta", from);
+        if (open == std::string_view::npos) return 0;
+        const std::size_t close = scope.find('>', open + 5);
+        if (close == std::string_view::npos) return 0;
+        const std::string_view meta = scope.substr(open + 5, close - open - 5);
+        from = close + 1;
+        if (gbk::FindNoCase(meta, "charset=") == std::string_view::npos) continue;
         for (std::int32_t i = 0; i < 3; ++i)
             if (ContainsAny(meta, kTests[i])) return i + 1;
     }

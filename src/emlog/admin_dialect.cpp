@@ -73,16 +73,13 @@ AdminDialect DialectFromWritePage(std::string_view page) {
         while (digits < value.size() && IsDigit(value[digits])) ++digits;
         dialect.author = value.substr(0, digits);
     }
-    for (std::int32_t n = 1;; ++n) {
-        const std::string button =
-            finder.FindElement(form, "input", {"type"}, {"submit"}, false, false, n);
-        if (button.empty()) break;
-        const std::string name = finder.AttributeValue(button, "name");
-        if (name.starts_with("pub")) {
-            dialect.publishButton = name;
-            break;
-        }
-    }
+    // One walk over the buttons: a hacked page may carry thousands of them.
+    finder.ForEachStartTag(form, "input", {"type"}, {"submit"}, [&](const std::string& button) {
+        std::string name = finder.AttributeValue(button, "name");
+        if (!name.starts_with("pub")) return true;
+        dialect.publishButton = std::move(name);
+        return false;
+    });
     return dialect;
 }
 

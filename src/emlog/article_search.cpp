@@ -132,9 +132,12 @@ ListMatches MatchesInArticleList(std::string_view page, AdminKind kind, std::str
         while (idEnd < page.size() && page[idEnd] >= '0' && page[idEnd] <= '9') ++idEnd;
         const std::size_t next = page.find(kEditLink, idEnd);
         const std::size_t rowEnd = next == std::string_view::npos ? page.size() : next;
-        const std::size_t textStart = page.find('>', idEnd);
+        // Searched within the row only: links that never close must not send every search
+        // to the end of the page.
+        const std::string_view row = page.substr(0, rowEnd);
+        const std::size_t textStart = row.find('>', idEnd);
         const std::size_t textEnd =
-            textStart == std::string_view::npos ? textStart : page.find("</a>", textStart);
+            textStart == std::string_view::npos ? textStart : row.find("</a>", textStart);
         if (idEnd > idStart && textEnd != std::string_view::npos && textEnd < rowEnd) {
             const std::string shown =
                 UnescapeListedTitle(Trim(page.substr(textStart + 1, textEnd - textStart - 1)));

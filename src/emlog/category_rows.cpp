@@ -1,5 +1,7 @@
 #include "emlog/category_rows.h"
 
+#include <algorithm>
+
 #include "core/gbk_text.h"
 #include "core/number_text.h"
 
@@ -117,7 +119,8 @@ bool IsSpaceAt(std::string_view text, std::size_t at, std::size_t& width) {
 struct OpenCell {
     bool open = false;
     bool childRow = false;
-    bool dashes = false;  // "----" met before the link
+    bool dashes = false;         // "----" met before the link
+    std::size_t dashesFrom = 0;  // the text before this was searched for them
     bool inLink = false;
     bool haveLink = false;
     std::size_t textStart = 0;
@@ -178,16 +181,21 @@ CategoryRows CategoryRowsFromSortPage(std::string_view page) {
                         (HasClass(classes, "sortname") || HasClass(classes, "tree-name"));
             cell.childRow = childRow;
             cell.textStart = from;
+            cell.dashesFrom = from;
         } else if (tag.Is("a") && cell.open && !cell.haveLink) {
             if (tag.closing) continue;
             const std::string_view sid = Attribute(tag.text, "data-sid");
             const std::int32_t id =
                 sid.empty() ? SidInAddress(Attribute(tag.text, "href")) : TextToInt(sid);
             // The text before the link: 5.x and early pro mark a child row by dashes there.
+            // Each search takes only the text since the last one (and the three bytes that
+            // may start a "----" across it), so a cell of a million links is read once.
             const std::size_t before = tag.text.data() - page.data();
-            if (page.substr(cell.textStart, before - cell.textStart).find("----") !=
-                std::string_view::npos)
+            if (!cell.dashes &&
+                page.substr(cell.dashesFrom, before - cell.dashesFrom).find("----") !=
+                    std::string_view::npos)
                 cell.dashes = true;
+            cell.dashesFrom = std::max(cell.dashesFrom, before - std::min<std::size_t>(before, 3));
             if (id <= 0) continue;
             const std::string_view pid = Attribute(tag.text, "data-pid");
             cell.row.id = id;

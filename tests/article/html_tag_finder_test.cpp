@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "article/regex_wrapper.h"
 #include "core/charset.h"
 
 namespace {
@@ -117,6 +119,69 @@ TEST(HtmlTagFinder, LargeAndHostilePagesStayLinear) {
     std::string nested;
     while (nested.size() < 8u << 20) nested += "<div>";
     EXPECT_EQ(finder.FindElement(nested + "</div>", "div", {}, {}, false, false, 0, true), "");
+}
+
+// Tightening "=" once went through a regular expression; the hand-written pass must
+// give what that expression gives, GBK characters kept whole.
+TEST(HtmlTagFinder, TighteningMatchesTheExpressionItReplaced) {
+    RegexWrapper reference(G("[\\s\u3000]{0,10}=[\\s\u3000]{0,10}"));
+    const std::string wide = G("\u3000");
+    const std::string cases[] = {
+        "",
+        "no equals",
+        "a = b",
+        "a=b",
+        "==",
+        " = = ",
+        "a" + std::string(15, ' ') + "=" + std::string(15, ' ') + "b",
+        "x\t\r\n\v\f=\t\r\n\v\fy",
+        "a" + wide + wide + "=" + wide + "b",
+        "p" + std::string(12, '\t') + wide + "=",
+        G("啊") + wide + "=",           // 啊 ends in A1: the pair after it is the space
+        G("啊") + "\xA1=",              // a lone A1 before "=" is no space
+        "x\xA1\xA1\xA1=",               // A1 A1 is the space, the last A1 stands alone
+        "\xB0\xA1\xA1 = " + wide,       // 啊, then a lone A1
+        "\x81\x30\x81\x30 = \x81\x30",  // four-byte characters, a cut one at the end
+        "=" + std::string(25, ' ') + "=" + wide,
+        wide + wide + wide + wide + wide + wide + wide + wide + wide + wide + wide + wide + "=",
+    };
+    for (const std::string& text : cases)
+        EXPECT_EQ(TightenEqualsSpacing(text), reference.Replace(text, "=")) << text;
+}
+
+TEST(HtmlTagFinder, EachStartTagInOneWalk) {
+    HtmlTagFinder finder;
+    const std::string form =
+        "<form><input type=\"submit\" name=\"a\"><INPUT type = 'submit' name=b />"
+        "<input type=\"hidden\" name=\"h\"><inputx type=\"submit\"><input type=submit name=c>"
+        "</input></form>";
+    std::vector<std::string> seen;
+    finder.ForEachStartTag(form, "input", {"type"}, {"submit"}, [&](const std::string& tag) {
+        seen.push_back(finder.AttributeValue(tag, "name"));
+        return true;
+    });
+    // Filters read the tag as written: "type = 'submit'" is no type=submit.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "c"}));
+    seen.clear();
+    finder.ForEachStartTag(form, "input", {}, {}, [&](const std::string& tag) {
+        seen.push_back(tag);
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"<input type=\"submit\" name=\"a\">",
+                                              "<INPUT type='submit' name=b />"}));
+    // Each start tag is the one FindElement gives for that occurrence.
+    std::string page = "<form>";
+    for (int i = 0; i < 300; ++i) page += "<input type=submit name = s" + std::to_string(i) + ">";
+    page += "</input></form>";
+    std::int32_t n = 0;
+    finder.ForEachStartTag(page, "input", {"type"}, {"submit"}, [&](const std::string& tag) {
+        ++n;
+        const std::string element =
+            finder.FindElement(page, "input", {"type"}, {"submit"}, false, false, n);
+        EXPECT_EQ(tag, element.substr(0, element.find('>') + 1));
+        return true;
+    });
+    EXPECT_EQ(n, 300);
 }
 
 }  // namespace

@@ -151,6 +151,32 @@ TEST(DecodeTextBytes, MetaCharsetOutsideHeadOrWithSpacesIsIgnored) {
     EXPECT_EQ(DetectMetaCharset("<meta charset=utf-8"), 0);  // no closing ">"
 }
 
+// A page of a hostile site: tens of thousands of meta tags before the one that names the
+// charset, or never closed; the head still decides where meta tags count.
+TEST(DetectMetaCharset, ManyMetaTags) {
+    std::string metas;
+    for (int i = 0; i < 30000; ++i) metas += "<meta name=\"k" + std::to_string(i) + "\">";
+    struct Case {
+        const char* name;
+        std::string page;
+        std::int32_t charset;
+    };
+    const Case cases[] = {
+        {"the charset after them", "<head>" + metas + "<Meta content=\"x; CharSet=Big5\"></head>",
+         2},
+        {"in the body, the head has none", "<head>" + metas + "</head><meta charset=utf-8>", 0},
+        {"an empty head counts the whole page", "<head></head>" + metas + "<meta charset=utf-8>",
+         1},
+        {"a head never closed counts the whole page", "<HEAD>" + metas + "<meta charset='big5'>",
+         2},
+        {"charset= without a known name", metas + "<meta charset=gbk><meta charset=\"big5-hkscs\">",
+         3},
+        {"unclosed meta tags", "<head>" + std::string(200000, '<') + "<meta<meta charset=big5", 0},
+        {"none", metas, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectMetaCharset(c.page), c.charset) << c.name;
+}
+
 // Bad input: nothing crashes or hangs, and no byte that could be text is thrown away.
 TEST(DecodeTextBytes, BadInput) {
     const std::string gbk = G("中文");

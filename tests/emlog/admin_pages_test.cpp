@@ -149,6 +149,76 @@ TEST(WriteFormTest, ActionAuthorAndButtonAsEachReleaseWritesThem) {
     EXPECT_EQ(DefaultPublishPage(AdminKind::Pro, 20627), "/article_save.php");
 }
 
+// Pages a hacked or hostile site may send: what matters is still read, in one pass.
+TEST(WriteFormTest, ThousandsOfButtonsStillGiveThePublishButton) {
+    std::string buttons;
+    for (int i = 0; i < 5000; ++i)
+        buttons += "<input type=\"submit\" name=\"save" + std::to_string(i) + "\" value=\"x\" />";
+    const std::string head =
+        "<form action=\"article_save.php\" id=\"addlog\"><input type=\"hidden\" "
+        "name=\"author\" value=\"3\"/>";
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"the publish button after them",
+         head + buttons +
+             "<input type=\"submit\" name=\"pubPost\">"
+             "</form>",
+         "pubPost"},
+        {"an end tag for each",
+         head + "<input type = \"submit\" name = \"pubX\"></input>" + buttons + "</input></form>",
+         "pubX"},
+        {"none of them publishes", head + buttons + "</form>", ""},
+        {"the one after the form is not the form's",
+         head + buttons + "</form><input type=\"submit\" name=\"pubPost\">", ""},
+        {"a name in the content is not the button's",
+         head + "<input type=\"submit\">name=\"pubPost\"</input>" + buttons + "</form>", ""},
+    };
+    for (const Case& c : cases) {
+        const AdminDialect dialect = DialectFromWritePage(c.html);
+        EXPECT_EQ(dialect.publishButton, c.button) << c.name;
+        EXPECT_EQ(dialect.author, "3") << c.name;
+        EXPECT_EQ(dialect.publishPage, "/article_save.php") << c.name;
+    }
+}
+
+TEST(SortPageRowsTest, CellsFullOfLinksGiveTheirCategory) {
+    std::string links;
+    for (int i = 0; i < 20000; ++i) links += "<a href=\"#\">";
+    const std::string cell = kTaxis + "<table><tr><td class=\"sortname\">";
+    struct Case {
+        const char* name;
+        std::string html;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"nested links, then the category's",
+         cell + links + "<a href=\"sort.php?action=mod_sort&sid=4\">新闻</a></td></tr>",
+         {"新闻[4]@0"}},
+        {"dashes after them mark a child",
+         cell + links + "---- <a href=\"sort.php?sid=5\">体育</a></td></tr>",
+         {"体育[5]@1"}},
+        {"dashes split by a link do not",
+         cell + links + "--<a>--<a href=\"sort.php?sid=6\">体育</a></td></tr>",
+         {"体育[6]@0"}},
+        {"dashes before them do",
+         cell + "----" + links + "<a data-sid=\"7\">体育</a></td></tr>",
+         {"体育[7]@1"}},
+        {"links that never name one", cell + links + "</td></tr>", {}},
+        {"closed links, then the category's",
+         cell + links + std::string(20000 * 4, ' ') + "</a><a data-sid=\"8\">x</a>",
+         {"x[8]@0"}},
+    };
+    for (const Case& c : cases) {
+        const CategoryRows read = CategoryRowsFromSortPage(Gbk(c.html));
+        EXPECT_EQ(Rows(read), c.expected) << c.name;
+        EXPECT_TRUE(read.listFound) << c.name;
+    }
+}
+
 TEST(ProReleaseTest, FromTheDashboardBadge) {
     struct Case {
         const char* html;

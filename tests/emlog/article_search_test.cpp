@@ -127,6 +127,41 @@ TEST(FindInArticleList, ReadsBothKindsOfList) {
               Result::Found);
 }
 
+// A hostile list: thousands of edit links that never close, or whose tag never ends,
+// before the real row. The row is still read; the links are no articles.
+TEST(FindInArticleList, LinksThatNeverCloseAreNoRows) {
+    const std::string sent = "2026-03-04 10:20:59";
+    std::string open;
+    std::string unended;
+    for (int i = 1; i <= 20000; ++i) {
+        open += "<a href=\"write_log.php?action=edit&gid=" + std::to_string(i) + "\">";
+        unended += "write_log.php?action=edit&gid=" + std::to_string(i) + " ";
+    }
+    struct Case {
+        const char* name;
+        std::string page;
+        Result result;
+        std::int64_t id;
+    };
+    const std::vector<Case> cases = {
+        {"open links, then the row",
+         ClassicPage(open + ClassicRow(77, "站点文章", "2026-03-04 10:20")), Result::Found, 77},
+        {"unended links, then the row",
+         ClassicPage(unended + ClassicRow(78, "站点文章", "2026-03-04 10:20")), Result::Found, 78},
+        {"open links only", ClassicPage(open + "站点文章</a> 2026-03-04 10:20"), Result::Found,
+         20000},
+        {"unended links only", ClassicPage(unended + "> 站点文章</a> 2026-03-04 10:20"),
+         Result::Found, 20000},
+        {"open links, the title in none", ClassicPage(open), Result::NotFound, 0},
+    };
+    for (const Case& c : cases) {
+        const ArticleSearch found =
+            FindInArticleList(Gbk(c.page), AdminKind::Classic, Gbk("站点文章"), sent);
+        EXPECT_EQ(found.result, c.result) << c.name;
+        EXPECT_EQ(found.id, c.id) << c.name;
+    }
+}
+
 // The keyword leaves out what emlog's LIKE would read as patterns; the rows are still
 // compared with the whole title.
 TEST(SearchKeyword, LongestPartWithoutPatternCharacters) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "article/html_tag_finder.h"
+#include "article/regex_wrapper.h"
+#include "core/charset.h"
 #include "core/gbk_text.h"
 #include "fuzz_input.h"
 
@@ -51,6 +53,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(gbk::FindNoCase(element, "<" + std::string(tag)) == 0,
                         "an element starts with its start tag");
     }
+    // The hand-written tightening gives what the expression it replaced gives.
+    static RegexWrapper spacing(charset::Utf8ToGbk("[\\s\u3000]{0,10}=[\\s\u3000]{0,10}"));
+    fuzz::Check(TightenEqualsSpacing(html) == spacing.Replace(html, "="),
+                "tightening \"=\" as the expression does");
+    // One walk over the start tags meets them as FindElement does, occurrence by occurrence.
+    std::int32_t n = 0;
+    finder.ForEachStartTag(
+        html, tag, names, values,
+        [&](const std::string& each) {
+            const std::string one =
+                finder.FindElement(html, tag, names, values, partialValue, allFilters, ++n);
+            fuzz::Check(each == one.substr(0, one.find('>') + 1),
+                        "each start tag is the element's of that occurrence");
+            return n < 4;
+        },
+        partialValue, allFilters);
+    if (n < 4)
+        fuzz::Check(
+            finder.FindElement(html, tag, names, values, partialValue, allFilters, n + 1).empty(),
+            "the walk meets every start tag");
+
     const std::string startTag = element.substr(0, element.find('>') + 1);
     for (const std::string& name : names) (void)finder.AttributeValue(startTag, name);
     (void)finder.AttributeValue(html, tag);
