@@ -188,7 +188,8 @@ SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view p
 
 SiteAnswer EmlogSite::LoginPageAnswer(const Call& call, std::string_view message) const {
     SiteAnswer answer;
-    answer.response.body = LoginPage({m_options.blogName, call.answerCharset, ""}, message);
+    answer.response.body =
+        LoginPage({m_options.blogName, call.answerCharset, ""}, message, m_options.loginCaptcha);
     if (!call.hasSessionCookie) {  // session_start() for the captcha
         answer.response.AddHeader("Set-Cookie", "PHPSESSID=" + RandomHex(26) + "; path=/");
     }
@@ -217,6 +218,12 @@ SiteAnswer EmlogSite::Login(Call& call) {
     if (call.http.method != "POST") return LoginPageAnswer(call, "");
     std::string user = PhpTrim(SiteTextToUtf8(FindValue(call.form, "user"), m_options.charset));
     std::string password = PhpTrim(SiteTextToUtf8(FindValue(call.form, "pw"), m_options.charset));
+    // The picture's code lives in the session of whoever fetched the picture, and is
+    // checked before the user: a program that never looked at it cannot know it.
+    if (m_options.loginCaptcha && !user.empty() && !password.empty()) {
+        ++m_counters.failedLogins;
+        return LoginPageAnswer(call, "验证错误，请重新输入");
+    }
     if (user != m_options.user) {
         ++m_counters.failedLogins;
         return LoginPageAnswer(call, "用户名错误，请重新输入");

@@ -57,6 +57,10 @@ private:
     SiteAnswer Page(const Call& call, std::string html);
     SiteAnswer RedirectWith(Call& call, std::string location, ProNotice notice);
     SiteAnswer TokenError() const;
+    // Where loginAuth::checkLogin sends a visitor who is not signed in.
+    std::string CheckLoginLocation(const Call& call) const;
+    // Where the sign-in sends the browser back after a refusal or a logout.
+    std::string SignInAgainLocation() const;
     SiteAnswer Forbidden(const Call& call) const;
     ProPageContext Context(Call& call, bool withToken);
     // The release modelled: proRelease, the newest when 0.
