@@ -25,6 +25,16 @@ std::string AdminBase(const SiteConfig& site) {
     // A domain stored with "https://" (or as "https:host" by older copies, which kept
     // only the "https:" of it) is a TLS site; every other domain means http.
     const std::string lowered = gbk::AsciiLower(std::string_view(site.域名).substr(0, 8));
+    if (!site.sessionOrigin.empty()) {
+        // The path below the host stays as typed: only scheme, host and port moved.
+        const std::size_t hostStart = lowered.starts_with("https://")  ? 8
+                                      : lowered.starts_with("https:")  ? 6
+                                      : lowered.starts_with("http://") ? 7
+                                                                       : 0;
+        const std::size_t slash = site.域名.find('/', hostStart);
+        const std::string path = slash == std::string::npos ? "" : site.域名.substr(slash);
+        return site.sessionOrigin + path + "/" + folder;
+    }
     if (lowered.starts_with("https://")) return "https://" + site.域名.substr(8) + "/" + folder;
     if (lowered.starts_with("https:")) return "https://" + site.域名.substr(6) + "/" + folder;
     return "http://" + site.域名 + "/" + folder;

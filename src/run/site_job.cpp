@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/events.h"
 #include "core/format_now.h"
@@ -99,6 +100,25 @@ ArticleSearch::Result SearchLostAnswer(RunContext& run, std::int32_t number, std
     return found.result;
 }
 
+// The row of a login failure that no retry can mend, null for one worth another try.
+std::optional<std::string> FinalLoginRow(LoginResult result, const SiteConfig& site) {
+    const RunTexts& t = Texts();
+    switch (result) {
+        case LoginResult::CaptchaRequired:
+            return t.loginCaptcha;
+        case LoginResult::Refused:
+            return t.loginRefused;
+        case LoginResult::SignInHidden:
+            return t.loginHidden;
+        case LoginResult::Elsewhere:
+            return t.loginElsewhereLeft + site.foreignRedirect + t.loginElsewhereRight;
+        case LoginResult::Ok:
+        case LoginResult::Failed:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
@@ -125,9 +145,10 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         loggedIn = result == LoginResult::Ok;
         NoteExchange(run, site, loggedIn);
         if (loggedIn) break;
-        if (result == LoginResult::CaptchaRequired) {
-            // Every further try would meet the same picture code: say why, once.
-            Row(run, number, t.loginCaptcha);
+        // The site's own answer settles these: every further try would meet the same
+        // captcha, hidden page or other host, and a refused password repeated trips lockouts.
+        if (const auto why = FinalLoginRow(result, site)) {
+            Row(run, number, *why);
             GiveUpSite(run, number);
             return false;
         }
@@ -139,6 +160,8 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         GiveUpSite(run, number);
         return false;
     }
+    if (!site.sessionOrigin.empty())
+        Row(run, number, t.addressMovedLeft + site.sessionOrigin + t.addressMovedRight);
     Row(run, number, t.loginOk);
     // On the window's thread a stop clicked during the login waits in the event queue:
     // see it now, not inside the next publish.

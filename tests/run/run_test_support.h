@@ -165,7 +165,11 @@ struct SiteSetup {
     bool missingFolder = false;
     bool gbkSite = false;  // with pro: a pro site (UTF-8 only) whose record says GBK
     bool pro = false;
-    bool captcha = false;        // pro with its login captcha on
+    bool captcha = false;  // pro with its login captcha on
+    bool imgcode = false;  // 5.x with its login captcha on
+    // Every request naming another host is redirected to this one (the sandbox's
+    // canonical=HOST); "" for none.
+    std::string canonicalHost;
     bool silentNotices = false;  // 5.x whose list shows no notice after a save, as 6.1
 };
 
@@ -196,7 +200,8 @@ protected:
                 setups[i].gbkSite ? sandbox::SiteCharset::Gbk : sandbox::SiteCharset::Utf8;
             site.categories = {{1, "技术", "", 0}, {2, "生活", "", 0}};
             site.pro = setups[i].pro || setups[i].captcha;
-            site.loginCaptcha = setups[i].captcha;
+            site.loginCaptcha = setups[i].captcha || setups[i].imgcode;
+            site.canonicalHost = setups[i].canonicalHost;
             site.silentNotices = setups[i].silentNotices;
             options.sites.push_back(site);
         }
