@@ -59,8 +59,9 @@ ProSite::ProSite(SiteOptions options, std::size_t index)
     }
 }
 
-SiteAnswer ProSite::HandleFront(SiteCharset) {
+SiteAnswer ProSite::HandleFront(const HttpRequest& request, std::string_view page, SiteCharset) {
     std::lock_guard lock(m_mutex);
+    if (page == kCaptchaPicturePage) return m_captchaCodes.Picture(request);
     SiteAnswer answer;
     answer.response.body = FrontPage({m_options.blogName, SiteCharset::Utf8, ""});
     return answer;
@@ -221,10 +222,9 @@ SiteAnswer ProSite::Account(Call& call) {
 SiteAnswer ProSite::SignIn(Call& call) {
     const bool json =
         FindValue(call.query, "resp") == "json" || FindValue(call.form, "resp") == "json";
-    // The picture's code lives in the session of whoever fetched the picture; a program
-    // that never looked at it cannot know it.
+    // The picture's code lives in the session of whoever fetched the picture.
     const char* error = nullptr;
-    if (m_options.loginCaptcha) {
+    if (m_options.loginCaptcha && !m_captchaCodes.Matches(call.http, call.Text("login_code"))) {
         error = "验证码错误";
     } else if (call.Text("user") != m_options.user || call.Text("pw") != m_options.password) {
         error = "用户或密码错误";

@@ -29,7 +29,8 @@ public:
 
     SiteAnswer HandleAdmin(const HttpRequest& request, std::string_view page, TokenFault tokenFault,
                            SiteCharset answerCharset) override;
-    SiteAnswer HandleFront(SiteCharset answerCharset) override;
+    SiteAnswer HandleFront(const HttpRequest& request, std::string_view page,
+                           SiteCharset answerCharset) override;
 
     void CountRequest(bool faulted) override;
     void SetPassword(std::string password) override;
@@ -79,6 +80,7 @@ private:
     std::unordered_map<std::string, std::string> m_logins;  // auth cookie -> token
     std::unordered_map<std::string, ProNotice> m_notices;   // PHPSESSID -> next notice
     std::string m_lastToken;
+    CaptchaCodes m_captchaCodes;
     SiteCounters m_counters;
 };
 

@@ -278,7 +278,7 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
     SiteAnswer answer =
         admin ? slot.site->HandleAdmin(request, page, faults ? faults->token : TokenFault::None,
                                        answerCharset)
-              : slot.site->HandleFront(answerCharset);
+              : slot.site->HandleFront(request, page, answerCharset);
     if (answer.newPost) WritePost(*answer.newPost, slot.prefix);
     if (faults && faults->dropAfterHandling) return false;
     if (faults) BreakMarkers(answer.response.body, faults->markers);

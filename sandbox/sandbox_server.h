@@ -42,8 +42,8 @@ struct SiteOptions {
     std::int32_t latencyMs = 0;             // added to every request of this site
     // emlog pro 2.6 instead of 5.x: its sign-in, save, article and category pages, UTF-8.
     bool pro = false;
-    // The login form asks for a picture code no program can read: 5.x's imgcode, pro's
-    // login_code.
+    // The login form asks for the code of a picture (include/lib/checkcode.php below the
+    // blog): 5.x's imgcode, pro's login_code.
     bool loginCaptcha = false;
     // pro: ADMIN_PATH_CODE; the sign-in answers an empty 404 unless s= carries it.
     std::string loginCode;

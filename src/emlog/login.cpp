@@ -103,6 +103,18 @@ bool IsBlank(std::string_view page) {
     return page.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+// The code of the login form's captcha picture, asked of a person; "" when there is nobody
+// to ask or no picture came. Both families draw it at include/lib/checkcode.php below the
+// blog, beside the admin folder.
+std::string AskCaptchaCode(const EmlogClient& client, const CaptchaAsker& askCaptcha) {
+    if (!askCaptcha) return {};
+    const std::string admin = client.AdminBase();
+    const std::string blog = admin.substr(0, admin.rfind('/'));
+    const std::string picture = client.Http().RequestBytes(blog + "/include/lib/checkcode.php");
+    if (picture.empty()) return {};
+    return askCaptcha(client.Site(), picture);
+}
+
 // The login code as the sign-in's s= carries it.
 std::string SignInCode(const SiteConfig& site) {
     return FormUrlEncode(site.后台登录码, true);
@@ -125,7 +137,8 @@ std::string FetchProToken(const EmlogClient& client) {
 
 // Signs in on emlog pro's own page. arrival: where the old login URL led, with the
 // session cookie already in the jar (pro keeps its notices in the session).
-LoginResult ProLogin(SiteConfig& site, bool quiet, HttpResult arrival) {
+LoginResult ProLogin(SiteConfig& site, bool quiet, HttpResult arrival,
+                     const CaptchaAsker& askCaptcha) {
     const EmlogClient client(site);
     std::string signInPage = std::move(arrival.text);
     // Read again from the site's own folder when the redirect named another (pro 2.3.7 on
@@ -142,15 +155,20 @@ LoginResult ProLogin(SiteConfig& site, bool quiet, HttpResult arrival) {
     }
     // show_404_page(true): a hidden sign-in answers nothing at all.
     if (IsBlank(signInPage)) return Refuse(signInPage, quiet, LoginResult::SignInHidden);
-    if (AsksForCaptcha(signInPage)) return Refuse(signInPage, quiet, LoginResult::CaptchaRequired);
-    const std::string body =
+    std::string body =
         "user=" + FormUrlEncode(site.用户, true) + "&pw=" + FormUrlEncode(site.密码, true);
+    if (AsksForCaptcha(signInPage)) {
+        const std::string captcha = AskCaptchaCode(client, askCaptcha);
+        if (captcha.empty()) return Refuse(signInPage, quiet, LoginResult::CaptchaRequired);
+        body += "&login_code=" + FormUrlEncode(captcha, true);
+    }
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(pro_page::kDoSignIn) + code, body, FileEncoding::Utf8);
     const std::string& page = answer.text;
     if (!IsProAdminPage(page)) {
         if (RefusesCaptcha(page, answer.finalUrl))
-            return Refuse(page, quiet, LoginResult::CaptchaRequired);
+            return Refuse(page, quiet,
+                          askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
         if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
     }
@@ -191,7 +209,7 @@ void WriteLoginFailurePage(std::string_view page) {
     if (ec) platform::DeleteFileAt(temporary);
 }
 
-LoginResult TryLogin(SiteConfig& site, bool quiet) {
+LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptcha) {
     // Learnt afresh: a site may have moved to emlog pro, or to another address, since the
     // last login.
     site.adminKind = AdminKind::Classic;
@@ -213,19 +231,23 @@ LoginResult TryLogin(SiteConfig& site, bool quiet) {
     }
     if (IsProSignInUrl(arrival.finalUrl)) {
         site.adminKind = AdminKind::Pro;
-        return ProLogin(site, quiet, std::move(arrival));
+        return ProLogin(site, quiet, std::move(arrival), askCaptcha);
     }
-    if (AsksForCaptcha(arrival.text))
-        return Refuse(arrival.text, quiet, LoginResult::CaptchaRequired);
     const bool utf8 = client.IsUtf8();
-    const std::string body =
+    std::string body =
         "user=" + FormUrlEncode(site.用户, utf8) + "&pw=" + FormUrlEncode(site.密码, utf8);
+    if (AsksForCaptcha(arrival.text)) {
+        const std::string captcha = AskCaptchaCode(client, askCaptcha);
+        if (captcha.empty()) return Refuse(arrival.text, quiet, LoginResult::CaptchaRequired);
+        body += "&imgcode=" + FormUrlEncode(captcha, utf8);
+    }
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
     const std::string& page = answer.text;
     if (!HasAdminTitle(page)) {
         if (RefusesCaptcha(page, answer.finalUrl))
-            return Refuse(page, quiet, LoginResult::CaptchaRequired);
+            return Refuse(page, quiet,
+                          askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
         if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
     }

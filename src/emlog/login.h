@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ enum class LoginResult {
     SignInHidden,
 };
 
+// Shows a person a site's login captcha, the picture as the site sent it (image file
+// bytes), and returns the code typed; "" when nobody can answer.
+using CaptchaAsker = std::function<std::string(const SiteConfig& site, const std::string& picture)>;
+
 // Logs into the site's emlog admin through its own HTTP session and sets site.token from
 // the page after login, or from the write page when that lacks it. The login page is read
 // first, without the password: when the site's own redirects move it to another scheme,
@@ -32,7 +37,11 @@ enum class LoginResult {
 // token comes from its article list or its category page. Ok when the admin welcomed the
 // user (also with no token found); a failure leaves the token as it was and, unless quiet,
 // saves the answer as the failure page.
-LoginResult TryLogin(SiteConfig& site, bool quiet);
+//
+// A login captcha is answered by askCaptcha when given (a person at the window); without
+// it, or when it gives no code, the login ends as CaptchaRequired before the password is
+// sent. A code the site refuses is a Failed login, so a retry asks again.
+LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptcha = {});
 
 // TryLogin, with true for Ok.
 bool Login(SiteConfig& site, bool quiet);

@@ -1,7 +1,10 @@
 #include "run/site_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "core/events.h"
@@ -100,6 +103,24 @@ ArticleSearch::Result SearchLostAnswer(RunContext& run, std::int32_t number, std
     return found.result;
 }
 
+// A started-by-button run asks the host (the window) for a login captcha's code, on the
+// user-interface thread where its dialogs live; a job on a worker thread waits for the
+// answer or for a stop. Unattended runs answer nothing, and the site is skipped.
+CaptchaAsker CaptchaAskerFor(RunContext& run, std::int32_t number) {
+    if (!run.state.attended) return {};
+    return [&run, number](const SiteConfig& site, const std::string& picture) -> std::string {
+        if (run.ui.OnUiThread()) return run.host.AskLoginCaptcha(number, picture);
+        auto answer = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> code = answer->get_future();
+        run.ui.Post([&run, number, picture, answer] {
+            answer->set_value(run.host.AskLoginCaptcha(number, picture));
+        });
+        while (code.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            if (StopAsked(run, site)) return {};
+        return code.get();
+    };
+}
+
 // The row of a login failure that no retry can mend, null for one worth another try.
 std::optional<std::string> FinalLoginRow(LoginResult result, const SiteConfig& site) {
     const RunTexts& t = Texts();
@@ -141,7 +162,7 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
             return false;
         }
         PumpEvents();
-        const LoginResult result = run.ops.login(site);
+        const LoginResult result = run.ops.login(site, CaptchaAskerFor(run, number));
         loggedIn = result == LoginResult::Ok;
         NoteExchange(run, site, loggedIn);
         if (loggedIn) break;

@@ -41,7 +41,11 @@ struct Condition {
     bool proOnly = false;
     // The move happens only where pro's sign-in redirect names BLOG_URL (2.3.7 on).
     bool movesFrom237 = false;
+    // A person asked for the captcha: reads the picture right, or types something else.
+    enum class Reader { Nobody, Reads, Misreads } reader = Reader::Nobody;
 };
+
+using Reader = Condition::Reader;
 
 const Condition kConditions[] = {
     {"plain", "", ""},
@@ -61,7 +65,24 @@ const Condition kConditions[] = {
     {"blog-url-host", "", "bloghost=127.0.0.1", true, "pw", "", LoginResult::Ok,
      "http://127.0.0.1:{port}", true, true},
     {"other-host", "", "canonical=evil.localhost", true, "pw", "", LoginResult::Elsewhere},
+    {"captcha-read", "", "imgcode", false, "pw", "", LoginResult::Ok, "", false, false,
+     Reader::Reads},
+    {"captcha-misread", "", "imgcode", false, "pw", "", LoginResult::Failed, "", false, false,
+     Reader::Misreads},
+    {"pro-captcha-read", "", "captcha", false, "pw", "", LoginResult::Ok, "", true, false,
+     Reader::Reads},
+    {"pro-captcha-misread", "", "captcha", false, "pw", "", LoginResult::Failed, "", true, false,
+     Reader::Misreads},
 };
+
+// The sandbox's picture is "CAPTCHA " and the code.
+CaptchaAsker Asker(Reader reader) {
+    if (reader == Reader::Nobody) return {};
+    return [reader](const SiteConfig&, const std::string& picture) -> std::string {
+        if (!picture.starts_with("CAPTCHA ")) return {};
+        return reader == Reader::Reads ? picture.substr(8) : std::string("ZZZZ");
+    };
+}
 
 std::string Replaced(std::string text, const std::string& port) {
     const std::size_t at = text.find("{port}");
@@ -138,7 +159,7 @@ TEST_F(LoginConditionsTest, EveryConditionOnEveryFamily) {
             if (c.proOnly && !*family) continue;
             SCOPED_TRACE(Prefix(family, c));
             SiteConfig site = Site(siteIndex, c);
-            const LoginResult result = TryLogin(site, true);
+            const LoginResult result = TryLogin(site, true, Asker(c.reader));
             EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.expected));
             const bool moves = !c.movesFrom237 || std::string(family) != "pro-2.3.6";
             EXPECT_EQ(site.sessionOrigin, moves ? Replaced(c.movedTo, port) : "");
@@ -148,7 +169,8 @@ TEST_F(LoginConditionsTest, EveryConditionOnEveryFamily) {
                 EXPECT_TRUE(Publish(site, "Title " + Prefix(family, c), "Body"));
                 EXPECT_EQ(m_server->Posts(siteIndex).size(), 1u);
             }
-            if (c.expected == LoginResult::Refused) {
+            // A misread captcha is one refused post, never a refused password.
+            if (c.expected == LoginResult::Refused || c.reader == Reader::Misreads) {
                 EXPECT_EQ(counters.failedLogins, 1);
             }
             // Neither a captcha, a hidden sign-in nor another host ever sees the password.

@@ -77,6 +77,31 @@ TEST_F(RunMixedSites, A5xCaptchaSiteSaysWhyOnce) {
     EXPECT_EQ(Server().Posts(1).size(), 2u);
 }
 
+// At the window a person reads the captcha (5.x and pro) and the run goes on; a scheduled
+// start asks nobody and skips the sites with their row.
+TEST_F(RunMixedSites, ACaptchaIsAskedOnlyOfAPersonAtTheStartButton) {
+    MakeSites({{.articles = 2, .imgcode = true}, {.articles = 2, .captcha = true}});
+    host->captchaReader = [](const std::string& picture) {
+        return picture.starts_with("CAPTCHA ") ? picture.substr(8) : std::string();
+    };
+    RunOnce(false);
+    EXPECT_EQ(host->captchaQuestions, 2);
+    EXPECT_EQ(host->offThreadCalls, 0);
+    EXPECT_EQ(Server().Posts(0).size(), 2u);
+    EXPECT_EQ(Server().Posts(1).size(), 2u);
+    TearDown();
+
+    MakeSites({{.articles = 2, .imgcode = true}, {.articles = 2, .captcha = true}});
+    host->captchaReader = [](const std::string&) { return std::string("ABCD"); };
+    controller->StartOrStop(RunOrigin::Scheduler);
+    EXPECT_EQ(host->captchaQuestions, 0);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(
+            host->MessagesOf(SiteText(i)).at(1).starts_with("登录失败：站点后台开启了登录验证码"));
+        EXPECT_EQ(Server().Counters(i).failedLogins, 0);
+    }
+}
+
 // A site whose pages move to its www host runs there, with one row naming the address; a
 // site whose login page goes to another host is given up without a password sent.
 TEST_F(RunMixedSites, CanonicalAddressIsFollowedAndAnotherHostIsNot) {

@@ -70,6 +70,15 @@ public:
     int offThreadCalls = 0;
     // Called after every row reaches the view (on the user-interface thread).
     std::function<void(const LogRow&)> onRow;
+    // The person at the window reading a login captcha's picture; unset: nobody answers.
+    std::function<std::string(const std::string& picture)> captchaReader;
+    int captchaQuestions = 0;
+
+    std::string AskLoginCaptcha(std::int32_t, const std::string& picture) override {
+        Check();
+        ++captchaQuestions;
+        return captchaReader ? captchaReader(picture) : std::string();
+    }
 
     BasicSettings ReadRunSettings() override {
         Check();
