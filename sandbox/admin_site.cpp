@@ -14,8 +14,9 @@ public:
                            SiteCharset answerCharset) override {
         return m_site.HandleAdmin(request, page, tokenFault, answerCharset);
     }
-    SiteAnswer HandleFront(SiteCharset answerCharset) override {
-        return m_site.HandleFront(answerCharset);
+    SiteAnswer HandleFront(const HttpRequest& request, std::string_view page,
+                           SiteCharset answerCharset) override {
+        return m_site.HandleFront(request, page, answerCharset);
     }
     void CountRequest(bool faulted) override { m_site.CountRequest(faulted); }
     void SetPassword(std::string password) override { m_site.SetPassword(std::move(password)); }

@@ -19,7 +19,9 @@ public:
     // page: the admin path after the admin folder ("index.php", "" for the folder).
     virtual SiteAnswer HandleAdmin(const HttpRequest& request, std::string_view page,
                                    TokenFault tokenFault, SiteCharset answerCharset) = 0;
-    virtual SiteAnswer HandleFront(SiteCharset answerCharset) = 0;
+    // page: the path below the site's prefix ("include/lib/checkcode.php", "" for the blog).
+    virtual SiteAnswer HandleFront(const HttpRequest& request, std::string_view page,
+                                   SiteCharset answerCharset) = 0;
 
     virtual void CountRequest(bool faulted) = 0;
     virtual void SetPassword(std::string password) = 0;

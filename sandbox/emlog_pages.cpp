@@ -100,7 +100,7 @@ std::string ErrorSpan(std::string_view text) {
     return "<span class=\"error\">" + std::string(text) + "</span>";
 }
 
-std::string LoginPage(const PageContext& page, std::string_view message) {
+std::string LoginPage(const PageContext& page, std::string_view message, bool captcha) {
     std::string html = Head(page, "登录");
     html +=
         "<body class=\"login\">\n<form name=\"f\" method=\"post\" "
@@ -114,7 +114,14 @@ std::string LoginPage(const PageContext& page, std::string_view message) {
     html +=
         "<div class=\"login-input\">用户名：<br /><input type=\"text\" name=\"user\" "
         "id=\"user\" /></div>\n<div class=\"login-input\">密码：<br />"
-        "<input type=\"password\" name=\"pw\" id=\"pw\" /></div>\n"
+        "<input type=\"password\" name=\"pw\" id=\"pw\" /></div>\n";
+    if (captcha) {
+        html +=
+            "<span>验证码</span>\n<div class=\"val\"><input name=\"imgcode\" id=\"imgcode\" "
+            "type=\"text\" />\n<img src=\"../include/lib/checkcode.php\" "
+            "align=\"absmiddle\"></div>\n";
+    }
+    html +=
         "<div class=\"login-button\"><input type=\"checkbox\" value=\"1\" name=\"ispersis\" "
         "id=\"ispersis\" />记住我 <input type=\"submit\" value=\" 登 录\" "
         "class=\"button\" /></div>\n</div>\n</form>\n</body>\n</html>\n";

@@ -30,7 +30,7 @@ std::string ActivedSpan(std::string_view text);  // <span class="actived">…</s
 std::string ErrorSpan(std::string_view text);    // <span class="error">…</span>
 
 // message: "" or the error shown above the form.
-std::string LoginPage(const PageContext& page, std::string_view message);
+std::string LoginPage(const PageContext& page, std::string_view message, bool captcha = false);
 std::string AdminCenterPage(const PageContext& page);
 std::string WriteLogPage(const PageContext& page, const std::vector<SandboxCategory>& categories);
 std::string SortPage(const PageContext& page, const std::vector<SandboxCategory>& categories,

@@ -132,8 +132,45 @@ void EmlogSite::CountRequest(bool faulted) {
     if (faulted) ++m_counters.faultsApplied;
 }
 
-SiteAnswer EmlogSite::HandleFront(SiteCharset answerCharset) {
+namespace {
+
+std::string SessionOf(const HttpRequest& request) {
+    for (const auto& [name, value] : ParseCookies(request.Header("cookie")))
+        if (name == "PHPSESSID") return value;
+    return {};
+}
+
+}  // namespace
+
+SiteAnswer CaptchaCodes::Picture(const HttpRequest& request) {
+    SiteAnswer answer;
+    std::string session = SessionOf(request);
+    if (session.empty()) {
+        session = RandomHex(26);
+        answer.response.AddHeader("Set-Cookie", "PHPSESSID=" + session + "; path=/");
+    }
+    std::string code = RandomHex(4);
+    for (char& c : code) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    answer.response.body = "CAPTCHA " + code;
+    m_codes[session] = std::move(code);
+    return answer;
+}
+
+bool CaptchaCodes::Matches(const HttpRequest& request, std::string_view typed) const {
+    const auto it = m_codes.find(SessionOf(request));
+    if (it == m_codes.end() || typed.size() != it->second.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char c =
+            typed[i] >= 'a' && typed[i] <= 'z' ? static_cast<char>(typed[i] - 32) : typed[i];
+        if (c != it->second[i]) return false;
+    }
+    return true;
+}
+
+SiteAnswer EmlogSite::HandleFront(const HttpRequest& request, std::string_view page,
+                                  SiteCharset answerCharset) {
     std::lock_guard lock(m_mutex);
+    if (page == kCaptchaPicturePage) return m_captchaCodes.Picture(request);
     SiteAnswer answer;
     answer.response.body = FrontPage({m_options.blogName, answerCharset, ""});
     return answer;
@@ -190,7 +227,8 @@ SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view p
 
 SiteAnswer EmlogSite::LoginPageAnswer(const Call& call, std::string_view message) const {
     SiteAnswer answer;
-    answer.response.body = LoginPage({m_options.blogName, call.answerCharset, ""}, message);
+    answer.response.body =
+        LoginPage({m_options.blogName, call.answerCharset, ""}, message, m_options.loginCaptcha);
     if (!call.hasSessionCookie) {  // session_start() for the captcha
         answer.response.AddHeader("Set-Cookie", "PHPSESSID=" + RandomHex(26) + "; path=/");
     }
@@ -219,6 +257,13 @@ SiteAnswer EmlogSite::Login(Call& call) {
     if (call.http.method != "POST") return LoginPageAnswer(call, "");
     std::string user = PhpTrim(SiteTextToUtf8(FindValue(call.form, "user"), m_options.charset));
     std::string password = PhpTrim(SiteTextToUtf8(FindValue(call.form, "pw"), m_options.charset));
+    // The picture's code lives in the session of whoever fetched the picture, and is
+    // checked before the user.
+    if (m_options.loginCaptcha && !user.empty() && !password.empty() &&
+        !m_captchaCodes.Matches(call.http, PhpTrim(FindValue(call.form, "imgcode")))) {
+        ++m_counters.failedLogins;
+        return LoginPageAnswer(call, "验证错误，请重新输入");
+    }
     if (user != m_options.user) {
         ++m_counters.failedLogins;
         return LoginPageAnswer(call, "用户名错误，请重新输入");

@@ -22,6 +22,23 @@ struct SiteAnswer {
     std::optional<SandboxPost> newPost;  // set when a publish created an article
 };
 
+// The login captcha's codes by PHP session, as include/lib/checkcode.php keeps them. The
+// sandbox's picture is the text "CAPTCHA " and the code, so a test can read it as a person
+// reads the real one.
+class CaptchaCodes {
+public:
+    // The answer to a request of the picture: a new code for the request's session (a new
+    // session when it has none).
+    SiteAnswer Picture(const HttpRequest& request);
+    // Whether `typed` (any letter case) is the code last drawn for the request's session.
+    bool Matches(const HttpRequest& request, std::string_view typed) const;
+
+private:
+    std::unordered_map<std::string, std::string> m_codes;  // PHPSESSID -> code
+};
+
+inline constexpr std::string_view kCaptchaPicturePage = "include/lib/checkcode.php";
+
 class EmlogSite {
 public:
     EmlogSite(SiteOptions options, std::size_t index);
@@ -29,7 +46,8 @@ public:
     // page: the admin path after the admin folder ("index.php", "" for the folder).
     SiteAnswer HandleAdmin(const HttpRequest& request, std::string_view page, TokenFault tokenFault,
                            SiteCharset answerCharset);
-    SiteAnswer HandleFront(SiteCharset answerCharset);
+    SiteAnswer HandleFront(const HttpRequest& request, std::string_view page,
+                           SiteCharset answerCharset);
 
     void CountRequest(bool faulted);
     void SetPassword(std::string password);
@@ -69,6 +87,7 @@ private:
     std::int32_t m_nextPostId = 1;
     std::unordered_map<std::string, std::string> m_sessions;  // auth cookie -> token
     std::string m_lastToken;
+    CaptchaCodes m_captchaCodes;
     SiteCounters m_counters;
 };
 

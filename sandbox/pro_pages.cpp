@@ -47,11 +47,12 @@ std::string AdminFrame(const ProPageContext& page, std::string_view content) {
 
 }  // namespace
 
-std::string ProSignInPage(const ProPageContext& page, bool captcha) {
+std::string ProSignInPage(const ProPageContext& page, bool captcha, std::string_view loginCode) {
     std::string html = Head("登录 - " + HtmlEscape(page.blogName));
     html +=
         "<body class=\"bg-gradient-primary\">\n<div class=\"container\">\n"
-        "<form method=\"post\" class=\"user\" action=\"./account.php?action=dosignin&s=\">\n";
+        "<form method=\"post\" class=\"user\" action=\"./account.php?action=dosignin&s=" +
+        HtmlEscape(loginCode) + "\">\n";
     html += Notice(page.notice);
     html +=
         "<div class=\"form-group\"><input type=\"text\" class=\"form-control\" id=\"user\" "

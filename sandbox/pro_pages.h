@@ -28,7 +28,7 @@ struct ProPageContext {
     bool english = false;
 };
 
-std::string ProSignInPage(const ProPageContext& page, bool captcha);
+std::string ProSignInPage(const ProPageContext& page, bool captcha, std::string_view loginCode);
 std::string ProDashboardPage(const ProPageContext& page);
 std::string ProArticlePage(const ProPageContext& page, const std::vector<SandboxPost>& posts,
                            bool drafts);

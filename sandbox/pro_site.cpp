@@ -59,8 +59,9 @@ ProSite::ProSite(SiteOptions options, std::size_t index)
     }
 }
 
-SiteAnswer ProSite::HandleFront(SiteCharset) {
+SiteAnswer ProSite::HandleFront(const HttpRequest& request, std::string_view page, SiteCharset) {
     std::lock_guard lock(m_mutex);
+    if (page == kCaptchaPicturePage) return m_captchaCodes.Picture(request);
     SiteAnswer answer;
     answer.response.body = FrontPage({m_options.blogName, SiteCharset::Utf8, ""});
     return answer;
@@ -94,7 +95,7 @@ SiteAnswer ProSite::HandleAdmin(const HttpRequest& request, std::string_view pag
     }
     if (!call.loggedIn) {
         if (call.page == "article_save.php") ++m_counters.rejectedPublishes;
-        return RedirectWith(call, kSignInLocation, {});
+        return RedirectWith(call, CheckLoginLocation(call), {});
     }
     if (call.page == "article_save.php") return SaveArticle(call);
     if (call.page == "sort.php") return Sort(call);
@@ -180,35 +181,57 @@ SiteAnswer ProSite::TokenError() const {
 SiteAnswer ProSite::Index(Call& call) {
     // The 5.x login address survives as a way to the sign-in page, whatever is sent to it.
     if (FindValue(call.query, "action") == "login" || !call.loggedIn)
-        return RedirectWith(call, kSignInLocation, {});
+        return RedirectWith(call, CheckLoginLocation(call), {});
     return Page(call, ProDashboardPage(Context(call, false)));
+}
+
+std::string ProSite::CheckLoginLocation(const Call& call) const {
+    if (Release() < 20307) return kSignInLocation;
+    // BLOG_URL."admin/account.php": the folder's default name, whatever this one is called.
+    std::string host(call.http.Header("host"));
+    if (!m_options.blogHost.empty()) {
+        const std::size_t colon = host.rfind(':');
+        host = m_options.blogHost + (colon == std::string::npos ? "" : host.substr(colon));
+    }
+    const std::string base = m_options.prefix.empty() ? "" : "/" + m_options.prefix;
+    return "http://" + host + base + "/admin/account.php?action=signin";
+}
+
+std::string ProSite::SignInAgainLocation() const {
+    return std::string(kSignInLocation) + "&s=" + m_options.loginCode;
 }
 
 SiteAnswer ProSite::Account(Call& call) {
     const std::string_view action = FindValue(call.query, "action");
+    if ((action == "signin" || action == "dosignin") && !m_options.loginCode.empty() &&
+        !call.loggedIn && FindValue(call.query, "s") != m_options.loginCode) {
+        SiteAnswer hidden = Page(call, "");  // show_404_page(true): nothing but the status
+        hidden.response.status = 404;
+        return hidden;
+    }
     if (action == "dosignin" && call.http.method == "POST") return SignIn(call);
     if (action == "logout") {
         if (call.loggedIn) m_logins.erase(call.auth);
-        return RedirectWith(call, kSignInLocation, {});
+        return RedirectWith(call, SignInAgainLocation(), {});
     }
     if (call.loggedIn) return RedirectWith(call, "./", {});
-    return Page(call, ProSignInPage(Context(call, false), m_options.loginCaptcha));
+    return Page(call,
+                ProSignInPage(Context(call, false), m_options.loginCaptcha, m_options.loginCode));
 }
 
 SiteAnswer ProSite::SignIn(Call& call) {
     const bool json =
         FindValue(call.query, "resp") == "json" || FindValue(call.form, "resp") == "json";
-    // The picture's code lives in the session of whoever fetched the picture; a program
-    // that never looked at it cannot know it.
+    // The picture's code lives in the session of whoever fetched the picture.
     const char* error = nullptr;
-    if (m_options.loginCaptcha) {
+    if (m_options.loginCaptcha && !m_captchaCodes.Matches(call.http, call.Text("login_code"))) {
         error = "验证码错误";
     } else if (call.Text("user") != m_options.user || call.Text("pw") != m_options.password) {
         error = "用户或密码错误";
     }
     if (error != nullptr) {
         ++m_counters.failedLogins;
-        if (!json) return RedirectWith(call, kSignInLocation, {false, error});
+        if (!json) return RedirectWith(call, SignInAgainLocation(), {false, error});
         SiteAnswer answer =
             Page(call, std::string("{\"code\":1,\"msg\":\"") + error + "\",\"data\":\"\"}");
         answer.response.status = 400;

@@ -29,7 +29,8 @@ public:
 
     SiteAnswer HandleAdmin(const HttpRequest& request, std::string_view page, TokenFault tokenFault,
                            SiteCharset answerCharset) override;
-    SiteAnswer HandleFront(SiteCharset answerCharset) override;
+    SiteAnswer HandleFront(const HttpRequest& request, std::string_view page,
+                           SiteCharset answerCharset) override;
 
     void CountRequest(bool faulted) override;
     void SetPassword(std::string password) override;
@@ -57,6 +58,10 @@ private:
     SiteAnswer Page(const Call& call, std::string html);
     SiteAnswer RedirectWith(Call& call, std::string location, ProNotice notice);
     SiteAnswer TokenError() const;
+    // Where loginAuth::checkLogin sends a visitor who is not signed in.
+    std::string CheckLoginLocation(const Call& call) const;
+    // Where the sign-in sends the browser back after a refusal or a logout.
+    std::string SignInAgainLocation() const;
     SiteAnswer Forbidden(const Call& call) const;
     ProPageContext Context(Call& call, bool withToken);
     // The release modelled: proRelease, the newest when 0.
@@ -75,6 +80,7 @@ private:
     std::unordered_map<std::string, std::string> m_logins;  // auth cookie -> token
     std::unordered_map<std::string, ProNotice> m_notices;   // PHPSESSID -> next notice
     std::string m_lastToken;
+    CaptchaCodes m_captchaCodes;
     SiteCounters m_counters;
 };
 

@@ -37,6 +37,16 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             site.pro = true;
         } else if (word == "captcha") {
             site.pro = site.loginCaptcha = true;
+        } else if (word == "imgcode") {
+            site.loginCaptcha = true;
+        } else if (word.starts_with("code=")) {
+            site.pro = true;
+            site.loginCode = std::string(option.substr(5));
+        } else if (word.starts_with("canonical=")) {
+            site.canonicalHost = word.substr(10);
+        } else if (word.starts_with("bloghost=")) {
+            site.pro = true;
+            site.blogHost = word.substr(9);
         } else if (word == "silent") {
             site.silentNotices = true;
         } else if (word.starts_with("pro-")) {
@@ -63,8 +73,8 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             site.pro = site.english = true;
         } else if (!word.empty()) {
             error =
-                "options are pro, pro-X.Y.Z, captcha, writer, english, uid=N, daily=N and "
-                "silent, separated by ','";
+                "options are pro, pro-X.Y.Z, captcha, imgcode, code=X, canonical=HOST, "
+                "bloghost=HOST, writer, english, uid=N, daily=N and silent, separated by ','";
             return false;
         }
     }

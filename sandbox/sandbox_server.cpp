@@ -34,6 +34,7 @@ struct SiteSlot {
     SiteCharset charset = SiteCharset::Utf8;
     std::string base;       // "/blog1", or "" for a root site
     std::string adminBase;  // base + "/" + adminDir
+    std::string canonicalHost;
     std::mutex faultMutex;
     Faults faults;
     bool hasFaults = false;
@@ -223,6 +224,20 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
         return SendAnswer(fd, std::move(missing), request.keepAlive, nullptr);
     }
     SiteSlot& slot = *sites[index];
+    if (!slot.canonicalHost.empty()) {
+        const std::string_view host = request.Header("host");
+        const std::size_t colon = host.rfind(':');
+        const std::string_view name = host.substr(0, colon);
+        if (name != slot.canonicalHost) {
+            HttpResponse moved;
+            moved.status = 301;
+            const std::string port =
+                colon == std::string_view::npos ? "" : std::string(host.substr(colon));
+            moved.AddHeader("Location", "http://" + slot.canonicalHost + port + request.target);
+            moved.AddHeader("Content-Type", "text/html; charset=iso-8859-1");
+            return SendAnswer(fd, std::move(moved), request.keepAlive, nullptr);
+        }
+    }
     if (InOutage(slot)) {
         slot.site->CountRequest(true);
         return false;
@@ -280,7 +295,7 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
     SiteAnswer answer =
         admin ? slot.site->HandleAdmin(request, page, faults ? faults->token : TokenFault::None,
                                        answerCharset)
-              : slot.site->HandleFront(answerCharset);
+              : slot.site->HandleFront(request, page, answerCharset);
     if (answer.newPost) WritePost(*answer.newPost, slot.prefix);
     if (faults && faults->dropAfterHandling) return false;
     if (faults && faults->statusAfterHandling != 0) {
@@ -388,6 +403,7 @@ SandboxServer::SandboxServer(ServerOptions options) : m_impl(std::make_unique<Im
         slot->charset = site.pro ? SiteCharset::Utf8 : site.charset;  // pro is UTF-8 only
         slot->base = site.prefix.empty() ? "" : "/" + site.prefix;
         slot->adminBase = slot->base + "/" + slot->adminDir;
+        slot->canonicalHost = site.canonicalHost;
         m_impl->sites.push_back(std::move(slot));
         m_impl->routeOrder.push_back(i);
     }

@@ -42,7 +42,17 @@ struct SiteOptions {
     std::int32_t latencyMs = 0;             // added to every request of this site
     // emlog pro 2.6 instead of 5.x: its sign-in, save, article and category pages, UTF-8.
     bool pro = false;
-    bool loginCaptcha = false;  // pro: the sign-in asks for a picture code no program can read
+    // The login form asks for the code of a picture (include/lib/checkcode.php below the
+    // blog): 5.x's imgcode, pro's login_code.
+    bool loginCaptcha = false;
+    // pro: ADMIN_PATH_CODE; the sign-in answers an empty 404 unless s= carries it.
+    std::string loginCode;
+    // The site's one address: a request naming another host is sent there (301, same port
+    // and target), as a web server's www or canonical-host rule does. Empty: any host.
+    std::string canonicalHost;
+    // pro from 2.3.7: the host of BLOG_URL, where a visitor who is not signed in is sent
+    // (detect_url=n keeps it whatever the request named). Empty: the request's own host.
+    std::string blogHost;
     // 5.x: the pages a save redirects to show no notice, as on emlog 6.1 and under themes
     // or plugins that change it.
     bool silentNotices = false;

@@ -49,6 +49,7 @@
 #include "app/widget_factory.h"
 #include "core/events.h"
 #include "core/platform/affinity.h"
+#include "qingluan_version.h"
 #include "run/run_controller.h"
 #include "settings/config_store.h"
 #include "settings/settings_file.h"
@@ -60,7 +61,6 @@
 #include "tools/batch_tools.h"
 #include "tools/category_tools.h"
 #include "tools/random_text_generator.h"
-#include "qingluan_version.h"
 
 using namespace ui;
 
@@ -288,6 +288,10 @@ QWidget* MainWindow::BuildSiteGroup() {
     grid->addWidget(SiteCombo(group, "组合框编码"), 2, 1);
     grid->addWidget(Label(group, "标签后台", "后台："), 2, 2);
     grid->addWidget(Edit(group, "编辑框后台", ""), 2, 3);
+    grid->addWidget(Label(group, "标签后台登录码", "登录码："), 3, 2);
+    auto* code = Edit(group, "编辑框后台登录码", "");
+    code->setToolTip(U("emlog pro 隐藏了后台登录入口时（ADMIN_PATH_CODE），填入它的登录码"));
+    grid->addWidget(code, 3, 3);
     return group;
 }
 

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 
+#include "app/captcha_dialog.h"
 #include "app/countdown_dialog.h"
 #include "app/log_window.h"
 #include "app/qt_text.h"
@@ -132,6 +133,12 @@ void QtRunHost::RevealFile(const std::string& gbkPath) {
     // Desktops have no common "select this file"; the folder that holds it opens.
     const std::string folder = platform::ParentFolder(gbkPath);
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder.empty() ? gbkPath : folder)));
+}
+
+std::string QtRunHost::AskLoginCaptcha(std::int32_t site, const std::string& picture) {
+    if (m_quiet) return {};
+    const QListWidgetItem* item = m_w.sites->item(site - 1);
+    return AskCaptchaCode(m_w.owner, item ? G(item->text()) : std::string(), picture);
 }
 
 void QtRunHost::ShowCompletionMessage(const std::string& message) {

@@ -71,6 +71,7 @@ public:
     void SetViewLogCaption(const std::string& caption) override;
     void BringLogToFront() override;
     void RevealFile(const std::string& gbkPath) override;
+    std::string AskLoginCaptcha(std::int32_t site, const std::string& picture) override;
     void ShowCompletionMessage(const std::string& message) override;
     void ShowRunRefused(const std::string& message) override;
     void SaveAllSettings() override;

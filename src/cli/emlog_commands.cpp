@@ -31,6 +31,9 @@ bool LogIn(SiteConfig& site) {
         kind += " " + std::to_string(release / 10000) + "." + std::to_string(release / 100 % 100) +
                 "." + std::to_string(release % 100);
     }
+    if (!site.sessionOrigin.empty())
+        std::printf("the site moved its login to %s; this session uses that address\n",
+                    charset::GbkToUtf8(site.sessionOrigin).c_str());
     if (result == LoginResult::Ok) {
         std::printf("login succeeded: %s (%s)\n", admin.c_str(), kind.c_str());
         // What the publishes will post: the write form as this user sees it.
@@ -48,6 +51,22 @@ bool LogIn(SiteConfig& site) {
             "login failed: %s asks for a captcha code at sign-in, which a program cannot "
             "enter; switch the login captcha off in the site's admin settings (the page is "
             "saved as %s)\n",
+            admin.c_str(), failurePage.c_str());
+    } else if (result == LoginResult::Refused) {
+        std::printf(
+            "login failed: %s refused the user name or password (the answer is saved "
+            "as %s)\n",
+            admin.c_str(), failurePage.c_str());
+    } else if (result == LoginResult::Elsewhere) {
+        std::printf(
+            "login failed: %s sent its login page to another host, %s; no password "
+            "was sent there\n",
+            admin.c_str(), charset::GbkToUtf8(site.foreignRedirect).c_str());
+    } else if (result == LoginResult::SignInHidden) {
+        std::printf(
+            "login failed: %s answered an empty sign-in page; if the site hides it "
+            "behind a login code (ADMIN_PATH_CODE), set it with the site key "
+            "后台登录码, and check the admin folder (the page is saved as %s)\n",
             admin.c_str(), failurePage.c_str());
     } else {
         std::printf("login failed: %s (the answer is saved as %s)\n", admin.c_str(),

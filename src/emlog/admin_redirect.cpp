@@ -53,3 +53,17 @@ bool EndedAtAdminPage(const EmlogClient& client, std::string_view finalUrl, std:
         return std::find(got.begin(), got.end(), parameter) != got.end();
     });
 }
+
+bool IsProSignInUrl(std::string_view url) {
+    const UrlParts parts = Split(url);
+    const std::string path = gbk::AsciiLower(parts.path);
+    if (!path.ends_with("/account.php")) return false;
+    const auto parameters = Parameters(parts.query);
+    return std::find(parameters.begin(), parameters.end(), "action=signin") != parameters.end();
+}
+
+bool UrlHasParameter(std::string_view url, std::string_view name) {
+    for (const std::string_view parameter : Parameters(Split(url).query))
+        if (parameter.substr(0, parameter.find('=')) == name) return true;
+    return false;
+}

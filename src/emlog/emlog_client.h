@@ -50,7 +50,8 @@ public:
     // headers say.
     FileEncoding PageEncoding() const;
 
-    // "http://" + 域名 + "/" + 后台 ("admin" when empty).
+    // "http://" + 域名 + "/" + 后台 ("admin" when empty); scheme, host and port from
+    // site.sessionOrigin when the last login moved them.
     std::string AdminBase() const;
     std::string AdminUrl(std::string_view page) const { return AdminBase() + std::string(page); }
 

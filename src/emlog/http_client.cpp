@@ -293,6 +293,13 @@ std::string HttpClient::Request(std::string_view url, std::string_view body,
     return Fetch(url, body, encoding).text;
 }
 
+std::string HttpClient::RequestBytes(std::string_view url) {
+    m_keepBytes = true;
+    HttpResult answer = Fetch(url, "", FileEncoding::Auto);
+    m_keepBytes = false;
+    return std::move(answer.text);
+}
+
 HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEncoding encoding,
                              bool repeatable) {
     m_lastFailed = true;
@@ -391,6 +398,10 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
 
     m_lastFailed = false;
     answer.failed = false;
+    if (m_keepBytes) {
+        answer.text = std::move(exchange.body);
+        return answer;
+    }
     // A header's charset is a declaration, often wrong on old GBK sites: bytes that are
     // not UTF-8 then read as GBK, as they would without the header.
     if (encoding == FileEncoding::Auto && HeadersDeclareUtf8(exchange.headers))

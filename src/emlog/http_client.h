@@ -67,6 +67,10 @@ public:
     HttpResult Fetch(std::string_view url, std::string_view body,
                      FileEncoding encoding = FileEncoding::Auto, bool repeatable = false);
 
+    // A GET whose answer is kept as the bytes that came (a picture), "" after a failed
+    // exchange.
+    std::string RequestBytes(std::string_view url);
+
     // Drops the cookies and open connections; the next request starts a fresh session.
     void Reset();
 
@@ -88,6 +92,7 @@ private:
     bool m_lastFailed = false;
     bool m_busy = false;
     bool m_resetPending = false;
+    bool m_keepBytes = false;  // RequestBytes: the body is not decoded
 };
 
 // A GBK URL as a browser sends it: UTF-8, with blanks, quotes, angle brackets and

@@ -1,6 +1,7 @@
 #include "emlog/login.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 
 #include "article/html_tag_finder.h"
@@ -12,6 +13,7 @@
 #include "emlog/admin_redirect.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
+#include "emlog/same_host.h"
 
 namespace {
 
@@ -35,9 +37,26 @@ std::string ReplaceNoCase(std::string_view text, std::string_view from, std::str
     return result;
 }
 
-const std::string& CaptchaRefusal() {
-    static const std::string marker = charset::Utf8ToGbk("验证码错误");
-    return marker;
+bool ContainsAny(std::string_view page, std::initializer_list<const char*> utf8Texts) {
+    for (const char* text : utf8Texts)
+        if (page.find(charset::Utf8ToGbk(text)) != std::string_view::npos) return true;
+    return false;
+}
+
+// The login form's refusals of a picture code: 5.x/6.x and pro up to 2.6.12 "验证错误，请重新
+// 输入", pro since in its language.
+bool RefusesCaptcha(std::string_view page, std::string_view finalUrl) {
+    return UrlHasParameter(finalUrl, "err_ckcode") ||
+           ContainsAny(page, {"验证错误", "验证码错误", "Verification code error"});
+}
+
+// The refusals of the user or password (or of a disabled account): 5.x/6.x "用户名错误" and
+// "密码错误", pro "用户或密码错误" (err_login in the query up to 2.6.12).
+bool RefusesUser(std::string_view page, std::string_view finalUrl) {
+    return UrlHasParameter(finalUrl, "err_login") || UrlHasParameter(finalUrl, "err_forbid") ||
+           ContainsAny(
+               page, {"用户名错误，请重新输入", "密码错误，请重新输入", "用户或密码错误",
+                      "账号已被停用", "Invalid username or password", "Account has been disabled"});
 }
 
 // 5.x and 6.x: the admin centre's exact title, which also tells a GBK site that answers in
@@ -72,10 +91,33 @@ void LearnDialect(const EmlogClient& client, std::string_view writePage, std::in
     client.Site().dialect = std::move(dialect);
 }
 
-// emlog pro shows the picture-code field only while its login captcha is switched on.
-bool AsksForCaptcha(std::string_view signInPage) {
+// Both families show the picture-code field only while the login captcha is switched on:
+// 5.x/6.x name it imgcode, pro login_code.
+bool AsksForCaptcha(std::string_view loginPage) {
     HtmlTagFinder finder;
-    return !finder.FindElement(signInPage, "input", {"name"}, {"login_code"}).empty();
+    return !finder.FindElement(loginPage, "input", {"name"}, {"login_code"}).empty() ||
+           !finder.FindElement(loginPage, "input", {"name"}, {"imgcode"}).empty();
+}
+
+bool IsBlank(std::string_view page) {
+    return page.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The code of the login form's captcha picture, asked of a person; "" when there is nobody
+// to ask or no picture came. Both families draw it at include/lib/checkcode.php below the
+// blog, beside the admin folder.
+std::string AskCaptchaCode(const EmlogClient& client, const CaptchaAsker& askCaptcha) {
+    if (!askCaptcha) return {};
+    const std::string admin = client.AdminBase();
+    const std::string blog = admin.substr(0, admin.rfind('/'));
+    const std::string picture = client.Http().RequestBytes(blog + "/include/lib/checkcode.php");
+    if (picture.empty()) return {};
+    return askCaptcha(client.Site(), picture);
+}
+
+// The login code as the sign-in's s= carries it.
+std::string SignInCode(const SiteConfig& site) {
+    return FormUrlEncode(site.后台登录码, true);
 }
 
 LoginResult Refuse(std::string_view page, bool quiet, LoginResult result) {
@@ -93,18 +135,42 @@ std::string FetchProToken(const EmlogClient& client) {
     return {};
 }
 
-// Signs in on emlog pro's own page. signInPage: the sign-in page the old login URL led
-// to, with its session cookie already in the jar (pro keeps its notices in the session).
-LoginResult ProLogin(SiteConfig& site, bool quiet, std::string signInPage) {
+// Signs in on emlog pro's own page. arrival: where the old login URL led, with the
+// session cookie already in the jar (pro keeps its notices in the session).
+LoginResult ProLogin(SiteConfig& site, bool quiet, HttpResult arrival,
+                     const CaptchaAsker& askCaptcha) {
     const EmlogClient client(site);
-    if (AsksForCaptcha(signInPage)) return Refuse(signInPage, quiet, LoginResult::CaptchaRequired);
-    const std::string body =
+    std::string signInPage = std::move(arrival.text);
+    // Read again from the site's own folder when the redirect named another (pro 2.3.7 on
+    // name BLOG_URL's "admin/" whatever the folder is called), when the page needs the
+    // login code, or when it was read as GBK (pro pages are UTF-8).
+    const std::string code = SignInCode(site);
+    std::string signInUrl = client.AdminUrl(pro_page::kSignIn);
+    if (!code.empty()) signInUrl += "&s=" + code;
+    if (!code.empty() || !client.IsUtf8() ||
+        !EndedAtAdminPage(client, arrival.finalUrl, pro_page::kSignIn)) {
+        HttpResult again = client.Http().Fetch(signInUrl, "", FileEncoding::Utf8);
+        if (again.failed) return Refuse(again.text, quiet, LoginResult::Failed);
+        signInPage = std::move(again.text);
+    }
+    // show_404_page(true): a hidden sign-in answers nothing at all.
+    if (IsBlank(signInPage)) return Refuse(signInPage, quiet, LoginResult::SignInHidden);
+    std::string body =
         "user=" + FormUrlEncode(site.用户, true) + "&pw=" + FormUrlEncode(site.密码, true);
-    const std::string page =
-        client.Http().Request(client.AdminUrl(pro_page::kDoSignIn), body, FileEncoding::Utf8);
+    if (AsksForCaptcha(signInPage)) {
+        const std::string captcha = AskCaptchaCode(client, askCaptcha);
+        if (captcha.empty()) return Refuse(signInPage, quiet, LoginResult::CaptchaRequired);
+        body += "&login_code=" + FormUrlEncode(captcha, true);
+    }
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(pro_page::kDoSignIn) + code, body, FileEncoding::Utf8);
+    const std::string& page = answer.text;
     if (!IsProAdminPage(page)) {
-        const bool captcha = page.find(CaptchaRefusal()) != std::string::npos;
-        return Refuse(page, quiet, captcha ? LoginResult::CaptchaRequired : LoginResult::Failed);
+        if (RefusesCaptcha(page, answer.finalUrl))
+            return Refuse(page, quiet,
+                          askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
+        if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
+        return Refuse(page, quiet, LoginResult::Failed);
     }
     client.Token() = FetchProToken(client);
     LearnDialect(client,
@@ -143,26 +209,48 @@ void WriteLoginFailurePage(std::string_view page) {
     if (ec) platform::DeleteFileAt(temporary);
 }
 
-LoginResult TryLogin(SiteConfig& site, bool quiet) {
-    // Learnt afresh: a site may have moved to emlog pro since the last login.
+LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptcha) {
+    // Learnt afresh: a site may have moved to emlog pro, or to another address, since the
+    // last login.
     site.adminKind = AdminKind::Classic;
     site.dialect = AdminDialect{};
+    site.sessionOrigin.clear();
+    site.foreignRedirect.clear();
     EmlogClient client(site);
-    const bool utf8 = client.IsUtf8();
-    const std::string body =
-        "user=" + FormUrlEncode(site.用户, utf8) + "&pw=" + FormUrlEncode(site.密码, utf8);
-    HttpResult answer =
-        client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
-    if (EndedAtAdminPage(client, answer.finalUrl, pro_page::kSignIn)) {
-        site.adminKind = AdminKind::Pro;
-        // Read as the site's charset said; pro pages are UTF-8.
-        if (!utf8)
-            answer.text =
-                client.Http().Request(client.AdminUrl(pro_page::kSignIn), "", FileEncoding::Utf8);
-        return ProLogin(site, quiet, std::move(answer.text));
+    // The login page first, without the password: where the site sends it tells its
+    // address and its family, and shows a captcha before anything secret is sent.
+    const std::string typedUrl = NormaliseRequestUrl(client.AdminUrl(admin_page::kLogin));
+    HttpResult arrival = client.Http().Fetch(typedUrl, "", client.PageEncoding());
+    if (arrival.failed) return Refuse(arrival.text, quiet, LoginResult::Failed);
+    if (!arrival.finalUrl.empty() && !SameOrigin(typedUrl, arrival.finalUrl)) {
+        if (!IsCanonicalMove(typedUrl, arrival.finalUrl)) {
+            site.foreignRedirect = arrival.finalUrl;
+            return Refuse(arrival.text, quiet, LoginResult::Elsewhere);
+        }
+        site.sessionOrigin = OriginText(arrival.finalUrl);
     }
+    if (IsProSignInUrl(arrival.finalUrl)) {
+        site.adminKind = AdminKind::Pro;
+        return ProLogin(site, quiet, std::move(arrival), askCaptcha);
+    }
+    const bool utf8 = client.IsUtf8();
+    std::string body =
+        "user=" + FormUrlEncode(site.用户, utf8) + "&pw=" + FormUrlEncode(site.密码, utf8);
+    if (AsksForCaptcha(arrival.text)) {
+        const std::string captcha = AskCaptchaCode(client, askCaptcha);
+        if (captcha.empty()) return Refuse(arrival.text, quiet, LoginResult::CaptchaRequired);
+        body += "&imgcode=" + FormUrlEncode(captcha, utf8);
+    }
+    const HttpResult answer =
+        client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
     const std::string& page = answer.text;
-    if (!HasAdminTitle(page)) return Refuse(page, quiet, LoginResult::Failed);
+    if (!HasAdminTitle(page)) {
+        if (RefusesCaptcha(page, answer.finalUrl))
+            return Refuse(page, quiet,
+                          askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
+        if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
+        return Refuse(page, quiet, LoginResult::Failed);
+    }
     const std::string writePage =
         client.Http().Request(client.AdminUrl(admin_page::kWriteLog), "", FileEncoding::Auto);
     std::string token = FindFormToken(page);

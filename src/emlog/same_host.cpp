@@ -45,3 +45,37 @@ bool SameHost(std::string_view url, std::string_view other) {
 bool SameOrigin(std::string_view url, std::string_view other) {
     return SameHost(url, other) && OriginOf(url).scheme == OriginOf(other).scheme;
 }
+
+namespace {
+
+bool IsDefaultPort(const Origin& origin) {
+    return origin.port == (origin.scheme == "https" ? "443" : "80");
+}
+
+bool IsThisMachine(std::string_view host) {
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+std::string_view WithoutWww(std::string_view host) {
+    return host.starts_with("www.") ? host.substr(4) : host;
+}
+
+}  // namespace
+
+bool IsCanonicalMove(std::string_view typed, std::string_view moved) {
+    const Origin a = OriginOf(typed);
+    const Origin b = OriginOf(moved);
+    if (a.host.empty() || b.host.empty()) return false;
+    if (a.host == b.host && a.port == b.port && a.scheme == b.scheme) return false;
+    const bool sameHost = WithoutWww(a.host) == WithoutWww(b.host) ||
+                          (IsThisMachine(WithoutWww(a.host)) && IsThisMachine(WithoutWww(b.host)));
+    const bool samePort = a.port == b.port || (IsDefaultPort(a) && IsDefaultPort(b));
+    return sameHost && samePort;
+}
+
+std::string OriginText(std::string_view url) {
+    const Origin origin = OriginOf(url);
+    std::string text = origin.scheme + "://" + origin.host;
+    if (!IsDefaultPort(origin)) text += ":" + origin.port;
+    return text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Whether two URLs name the same host as a browser tells sites apart: the same host name
@@ -13,3 +14,13 @@ bool SameHost(std::string_view url, std::string_view other);
 // SameHost with the same scheme as well (no scheme is http): where a request body may go
 // again after a redirect.
 bool SameOrigin(std::string_view url, std::string_view other);
+
+// Whether `moved` is the site of `typed` at another of its addresses, as a site's own
+// redirects name it: another scheme, the host with or without a leading "www.", or
+// another name of this machine (localhost, 127.0.0.1, [::1]: one machine, however typed).
+// The port stays, unless both are their scheme's default. Identical origins are not a move.
+bool IsCanonicalMove(std::string_view typed, std::string_view moved);
+
+// "scheme://host[:port]" of a URL (no scheme is http), the port only when not the scheme's
+// default; host in lower case.
+std::string OriginText(std::string_view url);

@@ -107,6 +107,7 @@ void RunController::Run(RunOrigin origin) {
     m_ui.BindToCurrentThread();
     m_host.SetStartCaption(t.stopCaption);
     m_state.stopRequested = false;
+    m_state.attended = origin == RunOrigin::Button;
     m_phase = Phase::Running;
     m_host.SetSiteStopVisible(true);
     m_host.SetSiteStopEnabled(false);

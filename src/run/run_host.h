@@ -51,6 +51,13 @@ public:
     // Opens the file manager with the file selected; does not wait.
     virtual void RevealFile(const std::string& gbkPath) = 0;
 
+    // Shows site's login captcha picture (image file bytes) and asks for its code, as a
+    // browser's login form does; "" when cancelled. Without a person to ask (the command
+    // line, a service) the answer is "", and the site is skipped with its row.
+    virtual std::string AskLoginCaptcha(std::int32_t /*site*/, const std::string& /*picture*/) {
+        return {};
+    }
+
     // The completion message box (title "岚舟：", OK button).
     virtual void ShowCompletionMessage(const std::string& message) = 0;
     // A start press that cannot start a run (another run holds the settings file, the

@@ -13,5 +13,8 @@ struct RunState {
     std::atomic<std::int32_t> totalPosted{0};  // articles posted in this run, all sites
     // The scan the next preparations use; the kind of click on the start button sets it.
     std::atomic<ScanVariant> scanVariant{ScanVariant::FindFileScan};
+    // Started by a person at the start button, who may be asked for a login captcha; a
+    // scheduled start runs unattended.
+    std::atomic<bool> attended{false};
     std::mutex finishMutex;  // a site's finished test-and-set happens once
 };

@@ -31,6 +31,16 @@ RunTexts Build() {
     t.loginCaptcha =
         G("登录失败：站点后台开启了登录验证码，程序无法自动登录，请在后台设置中关闭登录验证码！"
           "将被忽略更新！");
+    t.loginRefused =
+        G("登录失败：站点回答用户名或密码错误，本次更新不再重试，以免触发登录次数限制！"
+          "将被忽略更新！");
+    t.loginElsewhereLeft = G("登录失败：站点把登录页转到了另一个网址 ");
+    t.loginElsewhereRight = G(" ，为安全起见没有向它发送密码，请核对站点域名！将被忽略更新！");
+    t.loginHidden =
+        G("登录失败：后台登录页是空白的 404 页面。站点如果设置了后台登录入口码"
+          "（ADMIN_PATH_CODE），请把它填入站点的“后台登录码”，并核对后台目录！将被忽略更新！");
+    t.addressMovedLeft = G("站点的登录页转到了 ");
+    t.addressMovedRight = G(" ，本次登录和更新都使用这个地址（可把站点域名改成它）");
     t.loginOk = G("登录成功！");
     t.noArticlesLeft =
         G("待更新文章数量为 0，请检查文章目录或文件过滤选项或是否已点击修改按钮！将被忽略更新！"

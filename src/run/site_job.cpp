@@ -1,7 +1,11 @@
 #include "run/site_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
 
 #include "core/events.h"
 #include "core/format_now.h"
@@ -42,6 +46,43 @@ void PauseAfterPost(RunContext& run, const SiteConfig& site) {
         run, site, ms > 3.2e10 ? static_cast<std::int64_t>(3.2e10) : static_cast<std::int64_t>(ms));
 }
 
+// A started-by-button run asks the host (the window) for a login captcha's code, on the
+// user-interface thread where its dialogs live; a job on a worker thread waits for the
+// answer or for a stop. Unattended runs answer nothing, and the site is skipped.
+CaptchaAsker CaptchaAskerFor(RunContext& run, std::int32_t number) {
+    if (!run.state.attended) return {};
+    return [&run, number](const SiteConfig& site, const std::string& picture) -> std::string {
+        if (run.ui.OnUiThread()) return run.host.AskLoginCaptcha(number, picture);
+        auto answer = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> code = answer->get_future();
+        run.ui.Post([&run, number, picture, answer] {
+            answer->set_value(run.host.AskLoginCaptcha(number, picture));
+        });
+        while (code.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            if (StopAsked(run, site)) return {};
+        return code.get();
+    };
+}
+
+// The row of a login failure that no retry can mend, null for one worth another try.
+std::optional<std::string> FinalLoginRow(LoginResult result, const SiteConfig& site) {
+    const RunTexts& t = Texts();
+    switch (result) {
+        case LoginResult::CaptchaRequired:
+            return t.loginCaptcha;
+        case LoginResult::Refused:
+            return t.loginRefused;
+        case LoginResult::SignInHidden:
+            return t.loginHidden;
+        case LoginResult::Elsewhere:
+            return t.loginElsewhereLeft + site.foreignRedirect + t.loginElsewhereRight;
+        case LoginResult::Ok:
+        case LoginResult::Failed:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
@@ -64,13 +105,14 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
             return false;
         }
         PumpEvents();
-        const LoginResult result = run.ops.login(site);
+        const LoginResult result = run.ops.login(site, CaptchaAskerFor(run, number));
         loggedIn = result == LoginResult::Ok;
         NoteExchange(run, site, loggedIn);
         if (loggedIn) break;
-        if (result == LoginResult::CaptchaRequired) {
-            // Every further try would meet the same picture code: say why, once.
-            Row(run, number, t.loginCaptcha);
+        // The site's own answer settles these: every further try would meet the same
+        // captcha, hidden page or other host, and a refused password repeated trips lockouts.
+        if (const auto why = FinalLoginRow(result, site)) {
+            Row(run, number, *why);
             GiveUpSite(run, number);
             return false;
         }
@@ -82,6 +124,8 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
         GiveUpSite(run, number);
         return false;
     }
+    if (!site.sessionOrigin.empty())
+        Row(run, number, t.addressMovedLeft + site.sessionOrigin + t.addressMovedRight);
     Row(run, number, t.loginOk);
     // On the window's thread a stop clicked during the login waits in the event queue:
     // see it now, not inside the next publish.

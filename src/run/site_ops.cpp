@@ -12,7 +12,9 @@
 SiteOps DefaultSiteOps() {
     SiteOps ops;
     ops.resetSession = [](SiteConfig& site) { SiteHttp(site).Reset(); };
-    ops.login = [](SiteConfig& site) { return TryLogin(site, false); };
+    ops.login = [](SiteConfig& site, const CaptchaAsker& askCaptcha) {
+        return TryLogin(site, false, askCaptcha);
+    };
     ops.listArticles = [](const SiteConfig& site, ScanVariant variant, ScanSource& used) {
         return ScanArticles(site, variant, &used);
     };

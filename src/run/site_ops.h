@@ -26,7 +26,8 @@ struct OutagePauses {
 // operations; tests wrap them to count or to break one step.
 struct SiteOps {
     std::function<void(SiteConfig&)> resetSession;
-    std::function<LoginResult(SiteConfig&)> login;
+    // askCaptcha: a person's answer to a login captcha, empty when the run is unattended.
+    std::function<LoginResult(SiteConfig&, const CaptchaAsker& askCaptcha)> login;
     // The article paths, and the folder and filter they were listed by.
     std::function<std::vector<std::string>(const SiteConfig&, ScanVariant, ScanSource&)>
         listArticles;

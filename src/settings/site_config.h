@@ -98,7 +98,7 @@ struct AdminDialect {
     std::string publishButton;  // the name of its publish button, "" when it has none
 };
 
-// One site's record: the 34 persisted keys (field names are the settings keys) and its
+// One site's record: the persisted keys (field names are the settings keys) and its
 // run state. Texts are GBK.
 struct SiteConfig {
     // group A: a missing key inherits the previous site's value on load
@@ -137,6 +137,9 @@ struct SiteConfig {
     bool 删除已更新文章 = false;
     bool 首行标题 = false;
     bool 段落标签 = false;
+    // emlog pro's hidden login code (ADMIN_PATH_CODE), sent as s= to its sign-in. Saved
+    // only when set, so files without it load and save as before.
+    std::string 后台登录码;
 
     // run state, never saved
     SiteRunStats run;
@@ -144,6 +147,11 @@ struct SiteConfig {
     std::string token;  // admin form token found at login
     AdminKind adminKind = AdminKind::Classic;
     AdminDialect dialect;
+    // The site's own address as its redirects named it at the last login, when other than
+    // 域名's ("https://www.example.com"): the session's requests go there. "" for none.
+    std::string sessionOrigin;
+    // Where the last login's sign-in was sent off the site (another host), "" for none.
+    std::string foreignRedirect;
     OwnHttpSession http;
 };
 

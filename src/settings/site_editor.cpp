@@ -98,6 +98,7 @@ const std::vector<KeyRow>& KeyRows() {
          &S::删除已更新文章},
         {"首行标题", T::Logical, "选择框首行标题", {}, nullptr, nullptr, &S::首行标题},
         {"段落标签", T::Logical, "选择框段落标签", {}, nullptr, nullptr, &S::段落标签},
+        {"后台登录码", T::Text, "编辑框后台登录码", {}, &S::后台登录码},
     };
     return rows;
 }

@@ -15,6 +15,9 @@ struct SiteKey {
     std::string name;  // GBK
     Kind kind;
     bool groupA;  // a missing key inherits the previous site's value on load
+    // Written only when not empty (and removed when emptied): a key added after files
+    // existed, so a record without it saves as it did.
+    bool onlyWhenSet = false;
     bool SiteConfig::*logical = nullptr;
     std::string SiteConfig::*text = nullptr;
     std::int32_t SiteConfig::*integer = nullptr;
@@ -22,7 +25,9 @@ struct SiteKey {
 };
 
 SiteKey Key(const char* utf8, bool SiteConfig::*field, bool groupA) {
-    return {charset::Utf8ToGbk(utf8), Kind::Logical, groupA, field};
+    SiteKey key{charset::Utf8ToGbk(utf8), Kind::Logical, groupA};
+    key.logical = field;
+    return key;
 }
 SiteKey Key(const char* utf8, std::string SiteConfig::*field, bool groupA, Kind kind = Kind::Text) {
     SiteKey key{charset::Utf8ToGbk(utf8), kind, groupA};
@@ -37,6 +42,11 @@ SiteKey Key(const char* utf8, std::int32_t SiteConfig::*field, bool groupA) {
 SiteKey Key(const char* utf8, float SiteConfig::*field, bool groupA) {
     SiteKey key{charset::Utf8ToGbk(utf8), Kind::Single, groupA};
     key.single = field;
+    return key;
+}
+
+SiteKey OnlyWhenSet(SiteKey key) {
+    key.onlyWhenSet = true;
     return key;
 }
 
@@ -79,6 +89,7 @@ const std::vector<SiteKey>& SiteKeys() {
         Key("删除已更新文章", &SiteConfig::删除已更新文章, B),
         Key("首行标题", &SiteConfig::首行标题, B),
         Key("段落标签", &SiteConfig::段落标签, B),
+        OnlyWhenSet(Key("后台登录码", &SiteConfig::后台登录码, B)),
     };
     return keys;
 }
@@ -119,7 +130,11 @@ void ReadKey(ConfigStore& store, const SiteKey& key, const SiteConfig& defaults,
     }
 }
 
-bool WriteKey(ConfigStore& store, const SiteKey& key, const SiteConfig& site) {
+bool WriteKey(ConfigStore& store, std::string_view section, const SiteKey& key,
+              const SiteConfig& site) {
+    if (key.onlyWhenSet && key.text && (site.*key.text).empty()) {
+        return store.Delete(section, key.name) != ConfigStore::kNotSaved;
+    }
     switch (key.kind) {
         case Kind::Logical:
             return store.WriteLogical(key.name, site.*key.logical);
@@ -213,8 +228,9 @@ bool SaveSiteRecords(ConfigStore& store, const SiteList& sites, std::int32_t sel
     bool ok = store.WriteNumber(N().count, static_cast<double>(sites.size()));
     ok = store.WriteNumber(N().selected, selectedRow) && ok;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        store.SelectSection(SiteSectionName(i + 1));
-        for (const SiteKey& key : SiteKeys()) ok = WriteKey(store, key, sites[i]) && ok;
+        const std::string section = SiteSectionName(i + 1);
+        store.SelectSection(section);
+        for (const SiteKey& key : SiteKeys()) ok = WriteKey(store, section, key, sites[i]) && ok;
     }
     return batch.End() && ok;
 }

@@ -38,6 +38,7 @@ SiteConfig SessionFromControls(const SiteEditorView& view, bool alternateHost) {
     site.编码 = view.Index(ToolText("组合框编码")) == 0 ? 0 : 1;
     site.后台 = view.Text(ToolText("编辑框后台"));
     if (site.后台.empty()) site.后台 = "admin";
+    site.后台登录码 = view.Text(ToolText("编辑框后台登录码"));
     return site;
 }
 

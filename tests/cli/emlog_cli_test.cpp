@@ -43,6 +43,15 @@ protected:
             site.categories = {{1, "技术", "", 0}, {2, "PHP笔记", "", 1}};
             options.sites.push_back(site);
         }
+        sandbox::SiteOptions hidden;  // index 4: pro behind a login code
+        hidden.prefix = "hidden";
+        hidden.pro = true;
+        hidden.loginCode = "Ab12cd34";
+        options.sites.push_back(hidden);
+        sandbox::SiteOptions moved;  // index 5: 5.x whose server sends everyone to www
+        moved.prefix = "moved";
+        moved.canonicalHost = "www.localhost";
+        options.sites.push_back(moved);
         m_server = std::make_unique<sandbox::SandboxServer>(options);
         ASSERT_TRUE(m_server->Start());
     }
@@ -168,6 +177,39 @@ TEST_F(EmlogCli, ProSitesWorkAndACaptchaIsNamed) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.out.find("asks for a captcha code at sign-in"), std::string::npos)
         << result.out;
+}
+
+// What each login outcome says, with the key that mends a hidden sign-in.
+TEST_F(EmlogCli, LoginNamesARefusalAHiddenSignInAndAMovedAddress) {
+    WriteSites();
+    const std::string port = std::to_string(m_server->port());
+    ASSERT_EQ(
+        Run({"sites", "add", m_server->Domain(4), "admin", "admin888", "后台=admin"}).exitCode, 0);
+    ASSERT_EQ(
+        Run({"sites", "add", "localhost:" + port + "/moved", "admin", "admin888", "后台=admin"})
+            .exitCode,
+        0);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {{"login", "--site", "3"}, 1, "refused the user name or password"},
+        {{"login", "--site", "6"}, 1, "answered an empty sign-in page"},
+        {{"sites", "set", "6", "后台登录码=Ab12cd34"}, 0, ""},
+        {{"login", "--site", "6"}, 0, "login succeeded"},
+        {{"login", "--site", "7"},
+         0,
+         "the site moved its login to http://www.localhost:" + port +
+             "; this session uses that address\nlogin succeeded: http://www.localhost:" + port +
+             "/moved/admin"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.back() << result.out << result.err;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(m_server->Counters(4).logins, 1);
 }
 
 // As a site job would skip it: a file that is only its title line (the sites take the

@@ -62,14 +62,16 @@ TEST_F(ProSandboxTest, SignInFlowAndItsNotices) {
     const RawResponse old =
         client.Send("POST", Admin(kPro) + "/index.php?action=login", "user=admin&pw=admin888");
     EXPECT_EQ(old.status, 302);
-    EXPECT_EQ(old.Header("location"), "./account.php?action=signin");
+    // From 2.3.7 on: BLOG_URL's "admin/", whatever the folder is called.
+    EXPECT_EQ(old.Header("location"), "http://127.0.0.1:" + std::to_string(m_server->port()) +
+                                          "/pro/admin/account.php?action=signin");
     EXPECT_NE(old.Header("set-cookie").find("PHPSESSID="), std::string::npos);
     EXPECT_NE(old.Header("content-type").find("UTF-8"), std::string::npos);
 
     const RawResponse refused =
         client.Send("POST", Admin(kPro) + "/account.php?action=dosignin&s=", "user=admin&pw=wrong");
     EXPECT_EQ(refused.status, 302);
-    EXPECT_EQ(refused.Header("location"), "./account.php?action=signin");
+    EXPECT_EQ(refused.Header("location"), "./account.php?action=signin&s=");
     const std::string notice = "<div class=\"alert alert-danger\">用户或密码错误</div>";
     const std::string signInUrl = Admin(kPro) + "/account.php?action=signin";
     EXPECT_NE(client.Send("GET", signInUrl).body.find(notice), std::string::npos);
@@ -137,7 +139,8 @@ TEST_F(ProSandboxTest, SaveChecksTokenAndPublishesOnlyWithPubPost) {
 
     RawClient stranger(m_server->port());  // no login: sent to the sign-in page
     EXPECT_EQ(stranger.Send("POST", save, "title=x&token=" + token).Header("location"),
-              "./account.php?action=signin");
+              "http://127.0.0.1:" + std::to_string(m_server->port()) +
+                  "/pro/admin/account.php?action=signin");
 }
 
 TEST(ProSandboxConfigTest, OptionsField) {

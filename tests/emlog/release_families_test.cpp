@@ -240,7 +240,7 @@ TEST_F(ReleaseFamiliesTest, LoginIsTheSessionWhateverLanguageOrRole) {
     EXPECT_FALSE(ReadCategories(writer, {}).answered);
     SiteConfig wrong = Site(kEnglish);
     wrong.密码 = "nope";
-    EXPECT_EQ(TryLogin(wrong, true), LoginResult::Failed);
+    EXPECT_EQ(TryLogin(wrong, true), LoginResult::Refused);
 }
 
 // A read that finds no list (an error page, a page of another kind) fails, so the stored

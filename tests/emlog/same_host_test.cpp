@@ -69,3 +69,69 @@ TEST(AdminRedirectTest, ConfirmsOnlyOnTheSitesOwnHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SameHostTest, CanonicalMovesStayOnTheSite) {
+    struct Case {
+        const char* typed;
+        const char* moved;
+        bool canonical;
+    };
+    const Case cases[] = {
+        {"http://example.com/admin/index.php", "https://example.com/admin/index.php", true},
+        {"http://example.com/admin", "http://www.example.com/admin", true},
+        {"http://www.example.com/admin", "https://example.com/admin", true},
+        {"http://WWW.Example.com/a", "https://example.COM/a", true},
+        {"http://localhost:8533/admin", "http://127.0.0.1:8533/admin/account.php", true},
+        {"http://127.0.0.1:8533/a", "http://www.localhost:8533/a", true},
+        {"http://[::1]:8533/a", "http://localhost:8533/a", true},
+        // the same origin is no move
+        {"http://example.com/a", "http://example.com:80/b", false},
+        // another port, another host, a look-alike: another site
+        {"http://localhost:8533/a", "http://127.0.0.1:8534/a", false},
+        {"http://example.com:8080/a", "https://example.com/a", false},
+        {"http://example.com/a", "http://blog.example.com/a", false},
+        {"http://example.com/a", "http://www.example.com.evil.test/a", false},
+        {"http://example.com/a", "http://wwwexample.com/a", false},
+        {"http://localhost:8533/a", "http://evil.localhost:8533/a", false},
+        {"http://example.com/a", "http://127.0.0.1/a", false},
+        {"http://example.com/a", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCanonicalMove(c.typed, c.moved), c.canonical) << c.typed << " -> " << c.moved;
+}
+
+TEST(SameHostTest, OriginTextKeepsOnlyAPortThatIsNotTheDefault) {
+    EXPECT_EQ(OriginText("https://WWW.Example.com:443/admin/x.php?a=1"), "https://www.example.com");
+    EXPECT_EQ(OriginText("http://127.0.0.1:8533/admin/account.php"), "http://127.0.0.1:8533");
+    EXPECT_EQ(OriginText("example.com/blog"), "http://example.com");
+    EXPECT_EQ(OriginText("http://example.com:443/"), "http://example.com:443");
+}
+
+TEST(AdminRedirectTest, ProSignInIsKnownBelowAnyFolder) {
+    EXPECT_TRUE(IsProSignInUrl("http://a.test/admin/account.php?action=signin"));
+    EXPECT_TRUE(IsProSignInUrl("http://a.test/blog/manage/Account.php?s=x&action=signin&code=1"));
+    EXPECT_FALSE(IsProSignInUrl("http://a.test/admin/account.php?action=signup"));
+    EXPECT_FALSE(IsProSignInUrl("http://a.test/admin/myaccount.php?action=signin"));
+    EXPECT_FALSE(IsProSignInUrl("http://a.test/admin/index.php?action=login"));
+    EXPECT_TRUE(UrlHasParameter("http://a.test/x.php?action=signin&err_login=1", "err_login"));
+    EXPECT_TRUE(UrlHasParameter("http://a.test/x.php?err_ckcode", "err_ckcode"));
+    EXPECT_FALSE(UrlHasParameter("http://a.test/x.php?action=err_login", "err_login"));
+    EXPECT_FALSE(UrlHasParameter("http://a.test/err_login?", "err_login"));
+}
+
+TEST(AdminBaseTest, ASessionMovedKeepsThePathBelowTheHost) {
+    SiteConfig site;
+    site.域名 = "example.com/blog";
+    site.后台 = "manage";
+    site.sessionOrigin = "https://www.example.com";
+    EXPECT_EQ(AdminBase(site), "https://www.example.com/blog/manage");
+    site.域名 = "https://example.com";
+    EXPECT_EQ(AdminBase(site), "https://www.example.com/manage");
+    site.域名 = "localhost:8533";
+    site.sessionOrigin = "http://127.0.0.1:8533";
+    EXPECT_EQ(AdminBase(site), "http://127.0.0.1:8533/manage");
+}
+
+}  // namespace

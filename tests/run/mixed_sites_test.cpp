@@ -64,4 +64,73 @@ TEST_F(RunMixedSites, ACaptchaSiteSaysWhyOnce) {
     EXPECT_EQ(Server().Posts(1).size(), 2u);
 }
 
+// A 5.x site asking for its imgcode is skipped as the pro one is, before any password
+// goes out.
+TEST_F(RunMixedSites, A5xCaptchaSiteSaysWhyOnce) {
+    MakeSites({{.articles = 2, .imgcode = true}, {.articles = 2}});
+    RunOnce(false);
+    const auto rows = host->MessagesOf(SiteText(0));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[1].starts_with("登录失败：站点后台开启了登录验证码")) << rows[1];
+    EXPECT_EQ(Server().Counters(0).failedLogins, 0);
+    EXPECT_EQ(Server().Counters(0).logins, 0);
+    EXPECT_EQ(Server().Posts(1).size(), 2u);
+}
+
+// At the window a person reads the captcha (5.x and pro) and the run goes on; a scheduled
+// start asks nobody and skips the sites with their row.
+TEST_F(RunMixedSites, ACaptchaIsAskedOnlyOfAPersonAtTheStartButton) {
+    MakeSites({{.articles = 2, .imgcode = true}, {.articles = 2, .captcha = true}});
+    host->captchaReader = [](const std::string& picture) {
+        return picture.starts_with("CAPTCHA ") ? picture.substr(8) : std::string();
+    };
+    RunOnce(false);
+    EXPECT_EQ(host->captchaQuestions, 2);
+    EXPECT_EQ(host->offThreadCalls, 0);
+    EXPECT_EQ(Server().Posts(0).size(), 2u);
+    EXPECT_EQ(Server().Posts(1).size(), 2u);
+    TearDown();
+
+    MakeSites({{.articles = 2, .imgcode = true}, {.articles = 2, .captcha = true}});
+    host->captchaReader = [](const std::string&) { return std::string("ABCD"); };
+    controller->StartOrStop(RunOrigin::Scheduler);
+    EXPECT_EQ(host->captchaQuestions, 0);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(
+            host->MessagesOf(SiteText(i)).at(1).starts_with("登录失败：站点后台开启了登录验证码"));
+        EXPECT_EQ(Server().Counters(i).failedLogins, 0);
+    }
+}
+
+// A site whose pages move to its www host runs there, with one row naming the address; a
+// site whose login page goes to another host is given up without a password sent.
+TEST_F(RunMixedSites, CanonicalAddressIsFollowedAndAnotherHostIsNot) {
+    for (const bool pro : {false, true}) {
+        MakeSites({{.articles = 2, .pro = pro, .canonicalHost = "www.localhost"},
+                   {.articles = 2, .pro = pro, .canonicalHost = "evil.localhost"}});
+        for (SiteConfig& site : sites) site.域名.replace(0, site.域名.find(':'), "localhost");
+        RunOnce(false);
+        const std::string port = std::to_string(Server().port());
+        const auto moved = host->MessagesOf(SiteText(0));
+        ASSERT_GE(moved.size(), 3u);
+        EXPECT_EQ(moved[1], "站点的登录页转到了 http://www.localhost:" + port +
+                                " ，本次登录和更新都使用这个地址（可把站点域名改成它）");
+        EXPECT_EQ(moved[2], "登录成功！");
+        EXPECT_EQ(Server().Posts(0).size(), 2u) << pro;
+        const auto refused = host->MessagesOf(SiteText(1));
+        ASSERT_EQ(refused.size(), 4u);
+        // pro's own redirect to the sign-in follows the server's to the other host
+        EXPECT_TRUE(
+            refused[1].starts_with("登录失败：站点把登录页转到了另一个网址 "
+                                   "http://evil.localhost:" +
+                                   port + "/blog2/admin/"))
+            << refused[1];
+        EXPECT_TRUE(
+            refused[1].ends_with(" ，为安全起见没有向它发送密码，请核对站点域名！将被忽略更新！"))
+            << refused[1];
+        EXPECT_EQ(Server().Counters(1).logins + Server().Counters(1).failedLogins, 0);
+        TearDown();
+    }
+}
+
 }  // namespace

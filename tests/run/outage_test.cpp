@@ -10,11 +10,11 @@ namespace {
 
 class Outage : public RunFixture {
 protected:
-    // Logging in takes 3 requests (the form, its redirect, the write page), each publish 3
-    // more (the hidden draft, the publish and its redirect), so the outage begins with the
-    // first save of article `article`: nothing half-posted.
+    // Logging in takes 4 requests (the login page, the form, its redirect, the write page),
+    // each publish 3 more (the hidden draft, the publish and its redirect), so the outage
+    // begins with the first save of article `article`: nothing half-posted.
     void DownFromArticle(int article, std::int32_t ms) {
-        Server().SetOutage(0, 3 + 3 * (article - 1) + 1, ms);
+        Server().SetOutage(0, 4 + 3 * (article - 1) + 1, ms);
     }
 
     void UsePauses(std::int64_t firstMs, std::int64_t maxMs) {
@@ -68,15 +68,15 @@ TEST_F(Outage, LongOutageStillGivesUp) {
     EXPECT_EQ(RowsStartingWith("登录失败，正在重试.."), 3);
     EXPECT_EQ(RowsStartingWith("经过多次重试依然登录失败！将被忽略更新！"), 1);
     // 5 articles × 3 exchanges (the hidden draft, sent again twice: 5.x gives the same
-    // title and date the same id), then 3 login tries, each one exchange that went
-    // unanswered; libcurl sends a GET once more on a fresh connection when the reused one
-    // dies (never a post).
+    // title and date the same id), then 3 login tries, each one exchange (the login page)
+    // that went unanswered; libcurl sends a GET once more on a fresh connection when the
+    // reused one dies (never a post).
     EXPECT_GE(Server().Counters(0).faultsApplied, 18);
     EXPECT_LE(Server().Counters(0).faultsApplied, 23);
     EXPECT_EQ(RowsStartingWith("发布后未收到回应，无法核对，本次不再发布该文章："), 5);
 }
 
-// Answers without the marker are no outage: a wrong password fails its three tries and an
+// Answers without the marker are no outage: a wrong password fails its one try and an
 // error page instead of the save's redirect its three attempts, without any of the long
 // pauses.
 TEST_F(Outage, AnswersWithoutTheMarkerAreNotWaitedFor) {
@@ -90,7 +90,7 @@ TEST_F(Outage, AnswersWithoutTheMarkerAreNotWaitedFor) {
     const auto start = clock_::TickMs();
     RunOnce(false);
     EXPECT_LT(clock_::TickMs() - start, 30000);
-    EXPECT_EQ(Server().Counters(0).failedLogins, 3);
+    EXPECT_EQ(Server().Counters(0).failedLogins, 1);
     EXPECT_EQ(Server().Counters(1).faultsApplied, 3);
     EXPECT_EQ(sites[0].run.silentFailures, 0);
     EXPECT_EQ(sites[1].run.silentFailures, 0);

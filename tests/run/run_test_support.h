@@ -78,6 +78,15 @@ public:
     int offThreadCalls = 0;
     // Called after every row reaches the view (on the user-interface thread).
     std::function<void(const LogRow&)> onRow;
+    // The person at the window reading a login captcha's picture; unset: nobody answers.
+    std::function<std::string(const std::string& picture)> captchaReader;
+    int captchaQuestions = 0;
+
+    std::string AskLoginCaptcha(std::int32_t, const std::string& picture) override {
+        Check();
+        ++captchaQuestions;
+        return captchaReader ? captchaReader(picture) : std::string();
+    }
 
     BasicSettings ReadRunSettings() override {
         Check();
@@ -173,7 +182,11 @@ struct SiteSetup {
     bool missingFolder = false;
     bool gbkSite = false;  // with pro: a pro site (UTF-8 only) whose record says GBK
     bool pro = false;
-    bool captcha = false;        // pro with its login captcha on
+    bool captcha = false;  // pro with its login captcha on
+    bool imgcode = false;  // 5.x with its login captcha on
+    // Every request naming another host is redirected to this one (the sandbox's
+    // canonical=HOST); "" for none.
+    std::string canonicalHost;
     bool silentNotices = false;  // 5.x whose list shows no notice after a save, as 6.1
 };
 
@@ -204,7 +217,8 @@ protected:
                 setups[i].gbkSite ? sandbox::SiteCharset::Gbk : sandbox::SiteCharset::Utf8;
             site.categories = {{1, "技术", "", 0}, {2, "生活", "", 0}};
             site.pro = setups[i].pro || setups[i].captcha;
-            site.loginCaptcha = setups[i].captcha;
+            site.loginCaptcha = setups[i].captcha || setups[i].imgcode;
+            site.canonicalHost = setups[i].canonicalHost;
             site.silentNotices = setups[i].silentNotices;
             options.sites.push_back(site);
         }

@@ -108,16 +108,30 @@ TEST_F(SiteJob, FailureStreakStartsAtZeroEveryRun) {
     EXPECT_EQ(sites[0].run.posted, 3);
 }
 
-TEST_F(SiteJob, LoginFailsThreeTimes) {
-    MakeSites({{.articles = 2, .password = "wrong"}});
+// A refused password is sent once: another try would only count towards a lockout. A
+// login that failed for another reason (an error page) keeps its three tries.
+TEST_F(SiteJob, ARefusedPasswordIsTriedOnceOtherFailuresThreeTimes) {
+    MakeSites({{.articles = 2, .password = "wrong"}, {.articles = 2}});
+    sandbox::Faults faults;
+    faults.page = "index.php";
+    faults.httpStatus = 500;
+    Server().SetFaults(1, faults);
     RunOnce(false);
     EXPECT_EQ(
         host->MessagesOf(SiteText(0)),
         (std::vector<std::string>{
+            "开始登录",
+            "登录失败：站点回答用户名或密码错误，本次更新不再重试，以免触发登录次数限制！"
+            "将被忽略更新！",
+            "已停止更新，本次成功更新 0 篇", "实际更新 0 篇（设置更新 0 篇，读取文章数 0 篇）"}));
+    EXPECT_EQ(Server().Counters(0).failedLogins, 1);
+    EXPECT_TRUE(sites[0].run.givenUp.load());
+    EXPECT_EQ(
+        host->MessagesOf(SiteText(1)),
+        (std::vector<std::string>{
             "开始登录", "登录失败，正在重试..", "登录失败，正在重试..", "登录失败，正在重试..",
             "经过多次重试依然登录失败！将被忽略更新！", "已停止更新，本次成功更新 0 篇",
             "实际更新 0 篇（设置更新 0 篇，读取文章数 0 篇）"}));
-    EXPECT_EQ(Server().Counters(0).failedLogins, 3);
 }
 
 // Missing site data, an empty and a missing folder: the site ends with its closing row

@@ -119,10 +119,10 @@ TEST_F(BatchOpsTest, ArticleRangesGoEitherWayAndEveryIdCounts) {
         const std::string counts = c.counts;
         const int sent = std::stoi(counts.substr(counts.find("成功 ") + 7)) +
                          std::stoi(counts.substr(counts.find("失败 ") + 7));
-        // login (3: the form, its redirect, the write page), each confirmed deletion with
-        // its redirect (2), each failed one (1)
+        // login (4: the login page, the form, its redirect, the write page), each confirmed
+        // deletion with its redirect (2), each failed one (1)
         const int deleted = std::stoi(counts.substr(counts.find("成功 ") + 7));
-        EXPECT_EQ(Server().Counters(0).requests - before, 3 + sent + deleted);
+        EXPECT_EQ(Server().Counters(0).requests - before, 4 + sent + deleted);
         EXPECT_EQ(outcome.loginFailures, 0);
     }
 }

@@ -28,12 +28,14 @@ TEST(SessionFromControlsTest, BuildsTheRecordFromTheSiteBox) {
         view.SetText(G("编辑框用户"), " u ");
         view.SetText(G("编辑框密码"), "p&w");
         view.SetIndex(G("组合框编码"), 1);
+        view.SetText(G("编辑框后台登录码"), "Ab12cd34");
         const SiteConfig site = SessionFromControls(view, c.alternate);
         EXPECT_EQ(site.域名, c.expected) << c.domain;
         EXPECT_EQ(site.用户, " u ");
         EXPECT_EQ(site.密码, "p&w");
         EXPECT_EQ(site.编码, 1);
         EXPECT_EQ(site.后台, "admin");
+        EXPECT_EQ(site.后台登录码, "Ab12cd34");  // the batch tools log in as the run does
         EXPECT_TRUE(site.token.empty());
     }
 }
