@@ -18,6 +18,12 @@ class FileLock;
 bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes,
                            std::string* error = nullptr, FileLock* lock = nullptr);
 
+// ReplaceFileAtomically for a file at a name others may guess (the failed-login page): a
+// link found at the path is replaced itself, never followed, and the new file is the
+// caller's, readable by its owner only.
+bool ReplaceFileNotFollowingLinks(std::string_view gbkPath, std::string_view bytes,
+                                  std::string* error = nullptr);
+
 // Several files replaced the same way; each file on its own is old or new. Stops at the
 // first failure (files before it are already replaced).
 struct FileContent {

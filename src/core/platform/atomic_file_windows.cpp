@@ -85,10 +85,12 @@ std::wstring ResolvedTarget(const std::wstring& path) {
 // handle becomes the lock, so its sharing is the lock's (read and delete, no write).
 HANDLE WriteTemp(const std::wstring& temp, std::string_view bytes, std::string* error) {
     HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        Fail(error, "cannot create " + Utf8(temp), ::GetLastError());
+        const DWORD code = ::GetLastError();
+        Fail(error, "cannot create " + Utf8(temp), code);
+        ::SetLastError(code);  // the caller tries another name when this one exists
         return INVALID_HANDLE_VALUE;
     }
     bool ok = true;
@@ -129,18 +131,27 @@ DWORD RenameOver(HANDLE handle, const std::wstring& target) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std::string* error,
-                           FileLock* lock) {
+namespace {
+
+bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* error, FileLock* lock,
+             bool followLinks) {
     std::error_code ec;
     auto full = std::filesystem::absolute(NativePath(gbkPath), ec);
     if (ec) full = NativePath(gbkPath);
-    const std::wstring target = ResolvedTarget(full.wstring());
+    const std::wstring target = followLinks ? ResolvedTarget(full.wstring()) : full.wstring();
     // Unique to this process and this call: the window and the command line may
     // replace the same file at the same time.
+    // Created only when new, so neither a file nor a link planted at the name is written
+    // through; a name left by a killed process is passed over.
     static std::atomic<unsigned> serial{0};
-    const std::wstring temp = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++serial) + L".tmp";
-    HANDLE handle = WriteTemp(temp, bytes, error);
+    std::wstring temp;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++serial) + L".tmp";
+        handle = WriteTemp(temp, bytes, error);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
     if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD code = ERROR_SUCCESS;
     bool lockLost = false;
@@ -181,6 +192,19 @@ bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std
     }
     if (!flushed) return Fail(error, "cannot flush " + Utf8(target), flushCode);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std::string* error,
+                           FileLock* lock) {
+    return Replace(gbkPath, bytes, error, lock, true);
+}
+
+bool ReplaceFileNotFollowingLinks(std::string_view gbkPath, std::string_view bytes,
+                                  std::string* error) {
+    // Renaming over a link replaces the link itself.
+    return Replace(gbkPath, bytes, error, nullptr, false);
 }
 
 bool ReplaceFilesAtomically(const std::vector<FileContent>& files, std::string* error) {

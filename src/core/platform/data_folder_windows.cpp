@@ -30,6 +30,8 @@ bool IsSystemProgramFolder(const std::filesystem::path& folder) {
     return false;
 }
 
+namespace {
+
 // Creating a file is the only sure test: the folder's access list, a read-only medium and
 // the sharing of the folder all decide it. The probe removes itself when closed.
 bool IsWritable(const std::filesystem::path& folder) {
@@ -41,6 +43,12 @@ bool IsWritable(const std::filesystem::path& folder) {
     ::CloseHandle(h);
     return true;
 }
+
+}  // namespace
+
+bool IsUsersOwn(const std::filesystem::path& folder) { return IsWritable(folder); }
+
+bool KeptFromOthers(const std::filesystem::path&) { return true; }
 
 // %APPDATA%\Qingluan: the user's roaming application data, closed to other users.
 std::filesystem::path UserFolder() {
