@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/command_line.h"
+#include "core/platform/file_owner.h"
 #include "core/platform/paths.h"
 #include "settings/config_store.h"
 #include "qingluan_version.h"
@@ -156,6 +157,15 @@ int main(int argc, char** argv) {
         const std::string folder = platform::DefaultDataFolder(name);
         platform::SetDataFolder(folder);
         context.settingsPath = platform::JoinPath(folder, name);
+    }
+    if (const std::string owner = platform::ForeignOwner(context.settingsPath); !owner.empty()) {
+        const std::string path = charset::GbkToUtf8(context.settingsPath);
+        std::fprintf(stderr,
+                     "qingluan-cli: %s belongs to %s: run qingluan-cli as that user (for example "
+                     "sudo -u %s qingluan-cli …); the run lock, the journal and the logs of "
+                     "another user would lock its owner out of the next runs\n",
+                     path.c_str(), owner.c_str(), owner.c_str());
+        return 1;
     }
     ConfigStore::SetTightenedNotice([](const std::string& gbkPath) {
         static bool said = false;
