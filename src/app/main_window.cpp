@@ -124,6 +124,9 @@ MainWindow::MainWindow(ConfigStore& store, MainWindowOptions options)
         widgets.runControls.push_back(findChild<QWidget*>(U(name)));
     m_host = std::make_unique<QtRunHost>(std::move(widgets), [this] { SaveAll(); });
     m_controller = std::make_unique<RunController>(m_sites, *m_host);
+    // The run lock, the journal and the history belong to the file really loaded
+    // (--settings), which qingluan-cli and the service name the same way.
+    m_controller->SetSettingsPath(SettingsPath());
     m_editor = std::make_unique<SiteEditor>(m_sites, *m_view, &m_store,
                                             [this] { return !m_controller->IsRunning(); });
     m_categories = std::make_unique<CategoryTools>(*m_view, m_batchState);
@@ -697,13 +700,17 @@ void MainWindow::OpenToolWindow(Window*& window) {
     window->activateWindow();
 }
 
+std::string MainWindow::SettingsPath() const {
+    return m_store.Path().empty() ? SettingsFilePath() : m_store.Path();
+}
+
 SchedulerWindow& MainWindow::Scheduler() {
     if (!m_scheduler) m_scheduler = new SchedulerWindow(m_store, *m_controller, this);
     return *m_scheduler;
 }
 
 void MainWindow::OpenHistory() {
-    if (!m_history) m_history = new HistoryWindow(m_sites, SettingsFilePath(), this);
+    if (!m_history) m_history = new HistoryWindow(m_sites, SettingsPath(), this);
     if (m_history->isVisible()) m_history->Reload();
     m_history->show();
     m_history->raise();

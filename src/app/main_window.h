@@ -109,6 +109,8 @@ private:
     void CreateTrayIcon();
 
     void SaveAll();
+    // The settings file the store was bound to; the default one when unbound.
+    std::string SettingsPath() const;
     void OnSiteSelectionChanged();
     void OnRowItemChanged(int row);
     void PickFolder();
