@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/site_json.h"
 #include "core/charset.h"
+#include "core/shown_name.h"
 #include "run/publish_history.h"
 
 namespace {
@@ -67,7 +68,8 @@ int HistoryCommand(CliContext& context, const HistoryOptions& options) {
         return 0;
     }
     for (const HistoryEntry& e : entries)
-        PrintGbkLine(e.time + "\t" + e.site + "\t" + e.outcomeText + "\t" + e.title +
+        PrintGbkLine(e.time + "\t" + ShownName(e.site) + "\t" + e.outcomeText + "\t" +
+                     ShownName(e.title) +
                      (e.address.empty() ? "" : "\t" + e.address));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/events.h"
 #include "core/format_now.h"
 #include "core/number_text.h"
+#include "core/shown_name.h"
 #include "run/journal_texts.h"
 #include "run/publish_history.h"
 #include "run/run_texts.h"
@@ -84,7 +85,8 @@ bool RunController::Admit(RunOrigin origin) {
     return true;
 }
 
-void RunController::Refuse(RunOrigin origin, const std::string& message) {
+void RunController::Refuse(RunOrigin origin, const std::string& refusal) {
+    const std::string message = ShownName(refusal);  // it names the lock or journal path
     m_refusal = message;
     if (origin == RunOrigin::Scheduler)
         m_host.AppendLogRow(FormatNow(TimeFormat::Time), "", message);

@@ -116,6 +116,35 @@ TEST_F(RunLogFile, SameSecondAppendsAndUnwritableFolderKeepsTheView) {
     EXPECT_EQ(host->rows.back().message, "照常");
 }
 
+#ifndef _WIN32
+// A file name with a line end, a tab or an escape is one row, shown escaped, in the view
+// and the file: it cannot forge the rows that follow it or drive a terminal.
+TEST_F(RunLogFile, ControlCharactersInANameCannotForgeRows) {
+    MakeSites({{.articles = 0, .quota = 1}});
+    WriteArticle(0, "x\r\n12:00:00\t全局\t伪造\x1b[2J");
+    RunOnce();
+    ASSERT_EQ(PostedTitles(0).size(), 1u);
+    bool shown = false;
+    for (const auto& row : host->rows) {
+        EXPECT_EQ(row.message.find_first_of("\r\n\t\x1b"), std::string::npos) << row.message;
+        EXPECT_FALSE(row.message.starts_with("伪造")) << row.message;
+        shown = shown || row.message.find(R"(x\r\n12:00:00\t全局\t伪造\x1B[2J)") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+    const std::string bytes = *platform::ReadWholeFile(controller->Log().FilePath());
+    const std::regex row("[0-9]{2}:[0-9]{2}:[0-9]{2}\t[^\t]*\t[^\t\r\n\x1b]*|-{35}");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++lines) {
+        const std::size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = bytes.substr(at, end - at);
+        EXPECT_TRUE(std::regex_match(line, row)) << Utf8(line);
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, host->rows.size());
+}
+#endif
+
 // Rows of many threads: whole, and in each thread's order, in the file and the view.
 TEST_F(RunLogFile, ConcurrentRowsStayWholeAndInOrderPerSite) {
     MakeSites({{.articles = 0}, {.articles = 0}, {.articles = 0}, {.articles = 0}});
