@@ -616,7 +616,7 @@ TEST_F(SiteEditCli, AddReadsADashPasswordFromStandardInput) {
 }
 
 // A settings file left open to other users (unpacked 0644) is narrowed by the first
-// command that saves it, which says so once; the next save has nothing to say.
+// command that loads it, which says so once; the next one has nothing to say.
 TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
     if (!test_env::kFileModes) GTEST_SKIP() << "Windows files have no permission bits";
     WriteTwoSites();
@@ -635,10 +635,15 @@ TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
     result = Run({"settings", "set", "先后独立=假"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
-    // Showing the sites saves nothing and narrows nothing.
-    std::filesystem::permissions(m_file, std::filesystem::perms(0644));
-    EXPECT_EQ(Run({"sites", "list"}).err, "");
-    EXPECT_EQ(ModeOf(m_file), std::filesystem::perms(0644));
+    // Commands that only read the passwords narrow the file as well, and say so.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"sites", "list"},
+                                                 {"sites", "show", "1"},
+                                                 {"scan", "--site", "1"}}) {
+        std::filesystem::permissions(m_file, std::filesystem::perms(0644));
+        result = Run(args);
+        EXPECT_EQ(ModeOf(m_file), kOwnerOnly) << args[1];
+        EXPECT_NE(result.err.find(said), std::string::npos) << args[1] << result.err;
+    }
 }
 
 }  // namespace
