@@ -19,6 +19,7 @@
 #include "app/screenshots.h"
 #include "core/charset.h"
 #include "core/platform/command_line.h"
+#include "core/platform/core_dumps.h"
 #include "core/platform/file_owner.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
@@ -164,6 +165,7 @@ void WatchSignals(MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::DisableCoreDumps();  // every site's password is in memory
     Arguments args;
     const bool console = platform::UseParentConsole();
     if (const int code = Parse(platform::Utf8Arguments(argc, argv), args))

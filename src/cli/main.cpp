@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/command_line.h"
+#include "core/platform/core_dumps.h"
 #include "core/platform/file_owner.h"
 #include "core/platform/paths.h"
 #include "settings/config_store.h"
@@ -99,6 +100,7 @@ int ReportIncomplete(const CLI::App& group, const CommandTree& tree) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::DisableCoreDumps();  // every site's password is in memory
     CLI::App root("Qingluan: the emlog sites of a settings file, and their articles.",
                   "qingluan-cli");
     root.set_version_flag("--version", "qingluan-cli " QINGLUAN_VERSION);
