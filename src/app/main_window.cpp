@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -282,7 +284,21 @@ QWidget* MainWindow::BuildSiteGroup() {
     auto* group = Named(new QGroupBox(U("站点"), this), "分组框站点");
     auto* grid = new QGridLayout(group);
     grid->addWidget(Label(group, "标签域名", "域名："), 0, 0);
-    grid->addWidget(Edit(group, "编辑框域名", ""), 0, 1, 1, 3);
+    auto* domain = Edit(group, "编辑框域名", "");
+    grid->addWidget(domain, 0, 1, 1, 3);
+    // A hint inside the box, not a refusal: many small blogs have no TLS.
+    QAction* plainHttp = domain->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                           QLineEdit::TrailingPosition);
+    plainHttp->setObjectName(U("动作明文密码提示"));
+    plainHttp->setToolTip(Q(PlainHttpHint()));
+    plainHttp->setVisible(false);
+    connect(domain, &QLineEdit::textChanged, plainHttp, [plainHttp](const QString& text) {
+        plainHttp->setVisible(SendsPasswordInClear(G(text)));
+    });
+    connect(plainHttp, &QAction::triggered, domain, [domain, plainHttp] {
+        QToolTip::showText(domain->mapToGlobal(domain->rect().bottomRight()), plainHttp->toolTip(),
+                           domain);
+    });
     grid->addWidget(Label(group, "标签用户", "用户："), 1, 0);
     grid->addWidget(Edit(group, "编辑框用户", ""), 1, 1);
     grid->addWidget(Label(group, "标签密码", "密码："), 1, 2);

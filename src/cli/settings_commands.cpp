@@ -45,6 +45,7 @@ int SitesList(CliContext& context, const ShowOptions& options) {
     SiteList sites;
     int exitCode = 0;
     if (!LoadSiteList(context, sites, exitCode)) return exitCode;
+    NotePlainHttp(n, sites[n - 1]);
     MaskPasswords(sites, options);
     if (format == "json") {
         PrintUtf8("[");

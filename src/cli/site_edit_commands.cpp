@@ -91,6 +91,7 @@ int SitesAdd(CliContext& context, const AddArgs& args) {
     if (!file.Save([&](ConfigStore& store) { return window.SaveAll(store); }, exitCode))
         return exitCode;
     window.PrintRow(row);
+    NotePlainHttp(static_cast<std::size_t>(row) + 1, window.sites[static_cast<std::size_t>(row)]);
     return 0;
 }
 

@@ -653,6 +653,35 @@ TEST_F(SiteEditCli, SetReadsADashPasswordFromStandardInput) {
     }
 }
 
+// A site on plain http sends its admin password in clear: sites add and sites show say so
+// once, on stderr (the output stays as it was), and still do what they were asked.
+TEST_F(SiteEditCli, PlainHttpSitesGetANoteNotARefusal) {
+    struct Case {
+        std::vector<std::string> args;
+        bool note;
+    };
+    const std::vector<Case> cases = {
+        {{"sites", "add", "c.example", "admin", "pw"}, true},
+        {{"sites", "add", "http://d.example/", "admin", "pw"}, true},
+        {{"sites", "add", "HTTPS://e.example", "admin", "pw"}, false},
+        {{"sites", "show", "1"}, true},
+        {{"sites", "show", "1", "--format", "json"}, true},
+        {{"sites", "show", "5"}, false},
+        {{"sites", "list"}, false},
+    };
+    WriteTwoSites();
+    const std::string note = "is on plain http: its admin password is sent in clear";
+    for (const auto& c : cases) {
+        const auto result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << Joined(c.args) << ": " << result.err;
+        const auto at = result.err.find(note);
+        EXPECT_EQ(at != std::string::npos, c.note) << Joined(c.args) << ": " << result.err;
+        if (c.note) EXPECT_EQ(result.err.find(note, at + 1), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find(note), std::string::npos);
+    }
+    EXPECT_NE(Run({"sites", "show", "3"}).err.find("site 3 (c.example)"), std::string::npos);
+}
+
 #ifndef _WIN32
 // Ctrl-C at the password prompt of a terminal ends the program as Ctrl-C does, and the
 // terminal echoes again; while it waits with the password it can leave no core file.
