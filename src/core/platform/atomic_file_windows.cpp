@@ -9,6 +9,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/paths.h"
 
 namespace platform {
@@ -83,9 +84,12 @@ std::wstring ResolvedTarget(const std::wstring& path) {
 
 // The temporary file stays open: it is renamed through its handle, and with a lock the
 // handle becomes the lock, so its sharing is the lock's (read and delete, no write).
+// The new file is the owner's and SYSTEM's alone, whatever the folder lets others do:
+// these files hold passwords or the site list.
 HANDLE WriteTemp(const std::wstring& temp, std::string_view bytes, std::string* error) {
+    acl::OwnerOnly ownerOnly = acl::OwnerOnlyAttributes();
     HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, ownerOnly.get(), CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/platform/data_folder.h"
+#include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/windows_api.h"
 
 namespace platform::data_folder {
@@ -46,9 +47,15 @@ bool IsWritable(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool IsUsersOwn(const std::filesystem::path& folder) { return IsWritable(folder); }
+// Others reading the folder is no matter: the files that hold passwords get an access
+// list of their own (the owner and SYSTEM). Others changing it is.
+bool IsUsersOwn(const std::filesystem::path& folder) {
+    return IsWritable(folder) && !acl::GrantsOtherUsers(folder, acl::kChangeRights);
+}
 
-bool KeptFromOthers(const std::filesystem::path&) { return true; }
+bool KeptFromOthers(const std::filesystem::path& folder) {
+    return !acl::GrantsOtherUsers(folder, acl::kChangeRights);
+}
 
 // %APPDATA%\Qingluan: the user's roaming application data, closed to other users.
 std::filesystem::path UserFolder() {
