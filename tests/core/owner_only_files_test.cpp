@@ -28,6 +28,8 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        // The user's own, whatever the umask: a folder others may write is no data folder.
+        fs::permissions(m_dir, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
