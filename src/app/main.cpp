@@ -115,12 +115,12 @@ bool BindSettings(const std::string& settingsUtf8) {
         const std::string utf8Path = charset::GbkToUtf8(path);
         std::fprintf(stderr, "qingluan: %s belongs to %s: run qingluan as that user\n",
                      utf8Path.c_str(), owner.c_str());
-        QMessageBox::critical(nullptr, QStringLiteral("岚舟："),
-                              QStringLiteral("设置文件 %1 属于用户 %2，请以该用户的身份运行本程序："
-                                             "以其他用户运行留下的运行锁、发布记录和日志会使该用户"
-                                             "以后无法再运行。")
-                                  .arg(QString::fromStdString(utf8Path),
-                                       QString::fromStdString(owner)));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("岚舟："),
+            QStringLiteral("设置文件 %1 属于用户 %2，请以该用户的身份运行本程序："
+                           "以其他用户运行留下的运行锁、发布记录和日志会使该用户"
+                           "以后无法再运行。")
+                .arg(QString::fromStdString(utf8Path), QString::fromStdString(owner)));
         return false;
     }
     SettingsStore().Bind(path);

@@ -51,6 +51,7 @@
 #include "app/widget_factory.h"
 #include "core/events.h"
 #include "core/platform/affinity.h"
+#include "qingluan_version.h"
 #include "run/run_controller.h"
 #include "settings/config_store.h"
 #include "settings/settings_file.h"
@@ -62,7 +63,6 @@
 #include "tools/batch_tools.h"
 #include "tools/category_tools.h"
 #include "tools/random_text_generator.h"
-#include "qingluan_version.h"
 
 using namespace ui;
 

@@ -69,8 +69,7 @@ int HistoryCommand(CliContext& context, const HistoryOptions& options) {
     }
     for (const HistoryEntry& e : entries)
         PrintGbkLine(e.time + "\t" + ShownName(e.site) + "\t" + e.outcomeText + "\t" +
-                     ShownName(e.title) +
-                     (e.address.empty() ? "" : "\t" + e.address));
+                     ShownName(e.title) + (e.address.empty() ? "" : "\t" + e.address));
     return 0;
 }
 

@@ -10,8 +10,8 @@
 #include "core/platform/core_dumps.h"
 #include "core/platform/file_owner.h"
 #include "core/platform/paths.h"
-#include "settings/config_store.h"
 #include "qingluan_version.h"
+#include "settings/config_store.h"
 
 namespace {
 

@@ -235,8 +235,9 @@ bool SendsPasswordInClear(std::string_view domain) {
 }
 
 std::string PlainHttpHint() {
-    return G("该站点使用 http 连接：登录后台时密码以明文传送。若站点支持 https，"
-             "请在域名前加上 https://");
+    return G(
+        "该站点使用 http 连接：登录后台时密码以明文传送。若站点支持 https，"
+        "请在域名前加上 https://");
 }
 
 SiteEditor::SiteEditor(SiteList& sites, SiteEditorView& view, ConfigStore* store,

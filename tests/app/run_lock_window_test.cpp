@@ -56,8 +56,8 @@ private slots:
         StopWatching(watch);
         QCOMPARE(refused.text, U("同一个设置文件的另一次站群更新正在进行，本次更新不启动！"));
         QVERIFY(!h.window->Controller().IsRunning());
-        QVERIFY(!QFile::exists(QString::fromStdString(
-            charset::GbkToUtf8(RunLockPathFor(SettingsFilePath())))));
+        QVERIFY(!QFile::exists(
+            QString::fromStdString(charset::GbkToUtf8(RunLockPathFor(SettingsFilePath())))));
 
         h.Click("按钮发布记录");
         auto* window = h.window->findChild<HistoryWindow*>(U("发布记录窗口"));

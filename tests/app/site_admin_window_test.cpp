@@ -104,8 +104,10 @@ private slots:
         const struct {
             const char* text;
             bool hint;
-        } cases[] = {{"http://c.example/", true}, {"HTTPS://c.example", false},
-                     {"https:c.example", false},  {"", false},
+        } cases[] = {{"http://c.example/", true},
+                     {"HTTPS://c.example", false},
+                     {"https:c.example", false},
+                     {"", false},
                      {"c.example/blog", true}};
         for (const auto& c : cases) {
             domain->setText(U(c.text));

@@ -229,7 +229,8 @@ TEST_F(RunCliTest, AnotherUsersSettingsFileIsRefused) {
         EXPECT_TRUE(result.out.empty());
     }
     EXPECT_EQ(m_server->TotalRequests(), 0);
-    for (const char* made : {"岚舟·青鸾助手.run.lock", "岚舟·青鸾助手.journal.db", "日志", "登录失败.htm"})
+    for (const char* made :
+         {"岚舟·青鸾助手.run.lock", "岚舟·青鸾助手.journal.db", "日志", "登录失败.htm"})
         EXPECT_FALSE(std::filesystem::exists(m_dir / test_env::Utf8Path(made))) << made;
     ASSERT_EQ(::chown(settings.c_str(), ::geteuid(), ::getegid()), 0);
     EXPECT_EQ(RunCli(m_dir, settings, {"run", "--no-shutdown"}).exitCode, 0);

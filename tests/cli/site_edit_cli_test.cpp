@@ -699,8 +699,8 @@ TEST_F(SiteEditCli, CtrlCAtThePasswordPromptGivesTheEchoBack) {
         ::setsid();
         const int tty = ::open(terminal.c_str(), O_RDWR);  // the controlling terminal
         for (int fd = 0; fd <= 2; ++fd) ::dup2(tty, fd);
-        ::execl(kCliProgram.c_str(), "qingluan-cli", "--settings", settings.c_str(), "sites",
-                "add", "c.example", "admin", "-", static_cast<char*>(nullptr));
+        ::execl(kCliProgram.c_str(), "qingluan-cli", "--settings", settings.c_str(), "sites", "add",
+                "c.example", "admin", "-", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const int tty = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);

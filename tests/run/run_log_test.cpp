@@ -104,9 +104,9 @@ TEST_F(RunLogFile, SameSecondAppendsAndUnwritableFolderKeepsTheView) {
     log.OpenRunLog();
     log.WriteLogRow(Gbk("第二次"), 0);
     // The second run of the same second keeps the first one's rows, a blank line between.
-    EXPECT_EQ(LogBytes("2024-01-02 03-04-05.txt"),
-              "03:04:05\t" + Gbk("全局") + "\t" + Gbk("第一次") + "\r\n\r\n03:04:05\t" +
-                  Gbk("全局") + "\t" + Gbk("第二次") + "\r\n");
+    EXPECT_EQ(LogBytes("2024-01-02 03-04-05.txt"), "03:04:05\t" + Gbk("全局") + "\t" +
+                                                       Gbk("第一次") + "\r\n\r\n03:04:05\t" +
+                                                       Gbk("全局") + "\t" + Gbk("第二次") + "\r\n");
     // A file where the folder should be: no log file, the view still fills.
     platform::SetDataFolder(*platform::GbkPath(m_folder / "blocked"));
     platform::WriteWholeFile(*platform::GbkPath(m_folder / "blocked"), "x");
@@ -128,7 +128,8 @@ TEST_F(RunLogFile, ControlCharactersInANameCannotForgeRows) {
     for (const auto& row : host->rows) {
         EXPECT_EQ(row.message.find_first_of("\r\n\t\x1b"), std::string::npos) << row.message;
         EXPECT_FALSE(row.message.starts_with("伪造")) << row.message;
-        shown = shown || row.message.find(R"(x\r\n12:00:00\t全局\t伪造\x1B[2J)") != std::string::npos;
+        shown =
+            shown || row.message.find(R"(x\r\n12:00:00\t全局\t伪造\x1B[2J)") != std::string::npos;
     }
     EXPECT_TRUE(shown);
     const std::string bytes = *platform::ReadWholeFile(controller->Log().FilePath());

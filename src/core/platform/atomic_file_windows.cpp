@@ -1,7 +1,4 @@
-#include "core/platform/windows_api.h"
-
 #include <atomic>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +8,7 @@
 #include "core/platform/file_lock.h"
 #include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/paths.h"
+#include "core/platform/windows_api.h"
 
 namespace platform {
 namespace {
@@ -39,10 +37,9 @@ std::string Utf8(const std::wstring& text) {
 bool Fail(std::string* error, const std::string& what, DWORD code) {
     if (!error) return false;
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                                     nullptr);
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = n ? Utf8(text, n) : std::string();
     if (text) ::LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
@@ -64,9 +61,9 @@ std::wstring ResolvedTarget(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
-    HANDLE handle = ::CreateFileW(path.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return path;
     std::wstring final(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
@@ -189,8 +186,8 @@ bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* erro
     // as it takes any: closed, then opened again at once.
     ::CloseHandle(handle);
     if (lock) {
-        for (int attempt = 1; lock->Acquire(gbkPath, false) != FileLock::Result::Locked &&
-                              attempt < kRenameAttempts;
+        for (int attempt = 1;
+             lock->Acquire(gbkPath, false) != FileLock::Result::Locked && attempt < kRenameAttempts;
              ++attempt)
             ::Sleep(kRenamePauseMs);
     }

@@ -16,8 +16,7 @@ std::string DefaultDataFolderFor(std::string_view programFolder,
                                  std::string_view settingsFileName) {
     const std::string program(programFolder);
     const std::filesystem::path native = NativePath(program);
-    if ((FileExists(JoinPath(program, settingsFileName)) &&
-         data_folder::KeptFromOthers(native)) ||
+    if ((FileExists(JoinPath(program, settingsFileName)) && data_folder::KeptFromOthers(native)) ||
         (!data_folder::IsSystemProgramFolder(native) && data_folder::IsUsersOwn(native)))
         return program;
     const std::filesystem::path folder = data_folder::UserFolder();

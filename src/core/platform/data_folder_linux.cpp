@@ -35,15 +35,16 @@ bool IsSystemProgramFolder(const std::filesystem::path& folder) {
 
 namespace {
 
-bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool WritableByOthers(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 }  // namespace
 
 bool IsUsersOwn(const std::filesystem::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return st.st_uid == ::geteuid() && !WritableByOthers(st) &&
-           ::access(folder.c_str(), W_OK) == 0;
+    return st.st_uid == ::geteuid() && !WritableByOthers(st) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 bool KeptFromOthers(const std::filesystem::path& folder) {

@@ -4,6 +4,8 @@ namespace platform {
 
 // An administrator's files are no lock-out there: the owner keeps full control of their
 // own folder, whoever created a file in it.
-std::string ForeignOwner(std::string_view) { return {}; }
+std::string ForeignOwner(std::string_view) {
+    return {};
+}
 
 }  // namespace platform

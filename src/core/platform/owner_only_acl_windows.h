@@ -28,8 +28,8 @@ bool GrantsOtherUsers(const std::filesystem::path& path, ACCESS_MASK rights);
 
 // Rights that let others add, replace or delete files in a folder, or change a file.
 inline constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA |
-                                             FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                             WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+                                             FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
+                                             GENERIC_WRITE | GENERIC_ALL;
 // And those that let them read a file.
 inline constexpr ACCESS_MASK kReadRights = FILE_READ_DATA | GENERIC_READ;
 

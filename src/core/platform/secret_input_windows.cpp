@@ -1,9 +1,8 @@
-#include "core/platform/windows_api.h"
-
 #include <cstdio>
 #include <iostream>
 
 #include "core/platform/secret_input.h"
+#include "core/platform/windows_api.h"
 
 namespace platform {
 namespace {
