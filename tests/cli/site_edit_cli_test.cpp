@@ -648,8 +648,12 @@ TEST_F(SiteEditCli, SetReadsADashPasswordFromStandardInput) {
         const auto result = RunCli(m_dir, m_file, args, &c.input);
         EXPECT_EQ(result.exitCode, c.exitCode) << Joined(c.args) << ": " << result.err;
         EXPECT_EQ(Keys(1).at("密码"), c.stored) << Joined(c.args);
-        if (!c.err.empty()) EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
-        if (c.exitCode == 0) EXPECT_EQ(result.out.find(c.stored), std::string::npos) << result.out;
+        if (!c.err.empty()) {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.out.find(c.stored), std::string::npos) << result.out;
+        }
     }
 }
 
@@ -676,7 +680,9 @@ TEST_F(SiteEditCli, PlainHttpSitesGetANoteNotARefusal) {
         EXPECT_EQ(result.exitCode, 0) << Joined(c.args) << ": " << result.err;
         const auto at = result.err.find(note);
         EXPECT_EQ(at != std::string::npos, c.note) << Joined(c.args) << ": " << result.err;
-        if (c.note) EXPECT_EQ(result.err.find(note, at + 1), std::string::npos) << result.err;
+        if (c.note) {
+            EXPECT_EQ(result.err.find(note, at + 1), std::string::npos) << result.err;
+        }
         EXPECT_EQ(result.out.find(note), std::string::npos);
     }
     EXPECT_NE(Run({"sites", "show", "3"}).err.find("site 3 (c.example)"), std::string::npos);

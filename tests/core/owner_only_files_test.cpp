@@ -150,9 +150,13 @@ TEST_F(OwnerOnlyFiles, DataFolderBesideTheProgramOnlyWhenItIsTheUsersAlone) {
         const fs::path folder = m_dir / "program";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        if (c.settings) ASSERT_TRUE(platform::WriteWholeFile((folder / name).string(), "x"));
+        if (c.settings) {
+            ASSERT_TRUE(platform::WriteWholeFile((folder / name).string(), "x"));
+        }
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-        if (c.owner != 0) ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        }
         EXPECT_EQ(platform::DefaultDataFolderFor(folder.string(), name),
                   c.beside ? folder.string() : Path("xdg/qingluan"));
     }
