@@ -162,11 +162,14 @@ int main(int argc, char** argv) {
     }
     if (const std::string owner = platform::ForeignOwner(context.settingsPath); !owner.empty()) {
         const std::string path = charset::GbkToUtf8(context.settingsPath);
+        // sudo takes a user without a name as '#N'.
+        const std::string sudoUser =
+            owner.starts_with("uid ") ? "'#" + owner.substr(4) + "'" : owner;
         std::fprintf(stderr,
                      "qingluan-cli: %s belongs to %s: run qingluan-cli as that user (for example "
                      "sudo -u %s qingluan-cli …); the run lock, the journal and the logs of "
                      "another user would lock its owner out of the next runs\n",
-                     path.c_str(), owner.c_str(), owner.c_str());
+                     path.c_str(), owner.c_str(), sudoUser.c_str());
         return 1;
     }
     ConfigStore::SetTightenedNotice([](const std::string& gbkPath) {
