@@ -122,8 +122,14 @@ TEST_F(RunLogFile, SameSecondAppendsAndUnwritableFolderKeepsTheView) {
 TEST_F(RunLogFile, ControlCharactersInANameCannotForgeRows) {
     MakeSites({{.articles = 0, .quota = 1}});
     WriteArticle(0, "x\r\n12:00:00\t全局\t伪造\x1b[2J");
+    // A failed publish names the article in its row.
+    host->settings.选择框失败时重复尝试 = false;
+    sandbox::Faults faults;
+    faults.page = "save_log.php";
+    faults.httpStatus = 500;
+    faults.count = 1;
+    Server().SetFaults(0, faults);
     RunOnce();
-    ASSERT_EQ(PostedTitles(0).size(), 1u);
     bool shown = false;
     for (const auto& row : host->rows) {
         EXPECT_EQ(row.message.find_first_of("\r\n\t\x1b"), std::string::npos) << row.message;
