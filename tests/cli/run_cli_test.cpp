@@ -191,7 +191,15 @@ TEST_F(RunCliTest, SecondRunOnTheSameSettingsFileExitsWithOne) {
     const pid_t pid = StartCli(settings, {"run"}, out);
     ASSERT_GE(pid, 0);
     WaitUntilBothSitesPosted(*m_server);
-    const auto requests = m_server->TotalRequests();
+    // The first run's requests after its posts (the check that follows one) are over
+    // once the count holds still; it then waits 30 s before the next article.
+    auto requests = m_server->TotalRequests();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto now = m_server->TotalRequests();
+        if (now == requests && i >= 4) break;
+        requests = now;
+    }
     // The same file through a link, or a link to its folder, is the same file.
     const auto linkFolder = m_dir / "link-folder";
     std::filesystem::create_directory_symlink(m_dir, linkFolder);
