@@ -292,9 +292,10 @@ QWidget* MainWindow::BuildSiteGroup() {
     plainHttp->setObjectName(U("动作明文密码提示"));
     plainHttp->setToolTip(Q(PlainHttpHint()));
     plainHttp->setVisible(false);
-    connect(domain, &QLineEdit::textChanged, plainHttp, [plainHttp](const QString& text) {
-        plainHttp->setVisible(SendsPasswordInClear(G(text)));
-    });
+    m_plainHttpHint = plainHttp;
+    // Typing; the editor's own writes (a site shown) come without signals and are
+    // followed by UpdatePlainHttpHint.
+    connect(domain, &QLineEdit::textChanged, this, [this] { UpdatePlainHttpHint(); });
     connect(plainHttp, &QAction::triggered, domain, [domain, plainHttp] {
         QToolTip::showText(domain->mapToGlobal(domain->rect().bottomRight()), plainHttp->toolTip(),
                            domain);
@@ -528,6 +529,13 @@ void MainWindow::LoadSettings() {
     m_editor->RefreshRows();
     m_view->SelectRow(current);
     m_editor->ShowSelectedSite();
+    UpdatePlainHttpHint();
+}
+
+void MainWindow::UpdatePlainHttpHint() {
+    const auto* domain = findChild<QLineEdit*>(U("编辑框域名"));
+    if (m_plainHttpHint && domain)
+        m_plainHttpHint->setVisible(SendsPasswordInClear(G(domain->text())));
 }
 
 void MainWindow::CreateTrayIcon() {
@@ -786,6 +794,7 @@ void MainWindow::OnSiteSelectionChanged() {
     const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
     m_editor->ShowSelectedSite(keys.testFlag(Qt::ShiftModifier),
                                keys.testFlag(Qt::ControlModifier));
+    UpdatePlainHttpHint();
     m_controller->SiteSelectionChanged(m_view->SelectedRow() + 1);
 }
 
