@@ -231,7 +231,10 @@ SiteConfig ReadSiteFromControls(const SiteEditorView& view) {
 bool SendsPasswordInClear(std::string_view domain) {
     const std::string cleaned = NormaliseDomain(domain);
     // "https:host" too: older copies kept only the "https:" of the scheme.
-    return !cleaned.empty() && !StartsWithNoCase(cleaned, "https:");
+    if (cleaned.empty() || StartsWithNoCase(cleaned, "https:")) return false;
+    // A blog on this machine is reached without a network in between.
+    const std::string host = cleaned.substr(0, cleaned.find_first_of(":/"));
+    return !(host == "localhost" || host.starts_with("127.") || cleaned.starts_with("[::1]"));
 }
 
 std::string PlainHttpHint() {

@@ -17,8 +17,9 @@
 // reachable; every other domain is stored without a scheme and means http.
 std::string NormaliseDomain(std::string_view text);
 
-// Whether logging into a site at this domain sends the admin password in clear: any
-// domain without "https:" in front means http. False for an empty domain.
+// Whether logging into a site at this domain sends the admin password in clear over a
+// network: any domain without "https:" in front means http. False for an empty domain
+// and for this machine (localhost, 127.x.x.x, [::1]).
 bool SendsPasswordInClear(std::string_view domain);
 
 // The hint the editor shows beside such a domain (GBK): a note, never a refusal, since many

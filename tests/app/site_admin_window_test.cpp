@@ -104,11 +104,10 @@ private slots:
         const struct {
             const char* text;
             bool hint;
-        } cases[] = {{"http://c.example/", true},
-                     {"HTTPS://c.example", false},
-                     {"https:c.example", false},
-                     {"", false},
-                     {"c.example/blog", true}};
+        } cases[] = {{"http://c.example/", true}, {"HTTPS://c.example", false},
+                     {"https:c.example", false},  {"", false},
+                     {"c.example/blog", true},    {"127.0.0.1:8080/blog", false},
+                     {"localhost/blog", false}};
         for (const auto& c : cases) {
             domain->setText(U(c.text));
             QVERIFY2(hint->isVisible() == c.hint, c.text);
