@@ -94,18 +94,25 @@ bool GrantsOtherUsers(const std::filesystem::path& path, ACCESS_MASK rights) {
     if (::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                 nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return true;
-    // No list at all lets everyone in.
-    bool granted = dacl == nullptr;
+    std::vector<std::vector<unsigned char>> groups;
     for (const WELL_KNOWN_SID_TYPE group :
-         {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid, WinInteractiveSid}) {
-        if (granted) break;
-        auto sid = WellKnownSid(group);
-        if (sid.empty()) continue;
-        TRUSTEE_W trustee{};
-        ::BuildTrusteeWithSidW(&trustee, sid.data());
-        ACCESS_MASK held = 0;
-        granted = ::GetEffectiveRightsFromAclW(dacl, &trustee, &held) != ERROR_SUCCESS ||
-                  (held & rights) != 0;
+         {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid, WinInteractiveSid})
+        if (auto sid = WellKnownSid(group); !sid.empty()) groups.push_back(std::move(sid));
+    // No list at all lets everyone in. Each entry that allows one of the groups any of the
+    // rights on the object itself counts; an entry denying them is not weighed against it,
+    // so the answer errs towards "open".
+    bool granted = dacl == nullptr;
+    for (DWORD i = 0; !granted && dacl && i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(dacl, i, &entry)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & rights) == 0) continue;
+        const PSID sid = &allowed->SidStart;
+        for (auto& group : groups)
+            if (::EqualSid(sid, group.data())) granted = true;
     }
     ::LocalFree(descriptor);
     return granted;

@@ -23,7 +23,8 @@ bool MakeOwnerOnly(const std::filesystem::path& file);
 
 // Whether a group of other users (Everyone, Authenticated Users, Users, Interactive) holds
 // any of `rights` on the file or folder: a zip unpacked to C:\X inherits "Authenticated
-// Users: Modify". A list that cannot be read counts as granting them.
+// Users: Modify". A list that cannot be read counts as granting them. Read from the list's
+// entries (GetEffectiveRightsFromAcl is unreliable, and a stub under Wine).
 bool GrantsOtherUsers(const std::filesystem::path& path, ACCESS_MASK rights);
 
 // Rights that let others add, replace or delete files in a folder, or change a file.
