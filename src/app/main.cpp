@@ -19,6 +19,8 @@
 #include "app/screenshots.h"
 #include "core/charset.h"
 #include "core/platform/command_line.h"
+#include "core/platform/core_dumps.h"
+#include "core/platform/file_owner.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
 #include "qingluan_version.h"
@@ -91,6 +93,7 @@ bool HasDisplay() {
 // beside the program, unless that folder cannot be written and holds none (an installed
 // program), in which case the user's data folder holds it (platform::DefaultDataFolder).
 bool BindSettings(const std::string& settingsUtf8) {
+    std::string path;
     if (!settingsUtf8.empty()) {
         const auto gbk = charset::Utf8ToGbkStrict(settingsUtf8);
         if (!gbk) {
@@ -100,12 +103,27 @@ bool BindSettings(const std::string& settingsUtf8) {
         }
         const std::string folder = platform::ParentFolder(*gbk);
         platform::SetDataFolder(folder.empty() ? std::string(".") : folder);
-        SettingsStore().Bind(*gbk);
-        return true;
+        path = *gbk;
+    } else {
+        // The rule qingluan-cli and the scheduled-start service follow too.
+        platform::SetDataFolder(platform::DefaultDataFolder(ProgramTitle() + ".ini"));
+        path = SettingsFilePath();
     }
-    // The rule qingluan-cli and the scheduled-start service follow too.
-    platform::SetDataFolder(platform::DefaultDataFolder(ProgramTitle() + ".ini"));
-    OpenSettings(ProgramTitle());
+    // Run as another user (root on a user's file), the run lock, the journal and the logs
+    // would become that user's and lock the owner out of every later run.
+    if (const std::string owner = platform::ForeignOwner(path); !owner.empty()) {
+        const std::string utf8Path = charset::GbkToUtf8(path);
+        std::fprintf(stderr, "qingluan: %s belongs to %s: run qingluan as that user\n",
+                     utf8Path.c_str(), owner.c_str());
+        QMessageBox::critical(
+            nullptr, QStringLiteral("岚舟："),
+            QStringLiteral("设置文件 %1 属于用户 %2，请以该用户的身份运行本程序："
+                           "以其他用户运行留下的运行锁、发布记录和日志会使该用户"
+                           "以后无法再运行。")
+                .arg(QString::fromStdString(utf8Path), QString::fromStdString(owner)));
+        return false;
+    }
+    SettingsStore().Bind(path);
     return true;
 }
 
@@ -147,6 +165,7 @@ void WatchSignals(MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::DisableCoreDumps();  // every site's password is in memory
     Arguments args;
     const bool console = platform::UseParentConsole();
     if (const int code = Parse(platform::Utf8Arguments(argc, argv), args))
@@ -172,7 +191,7 @@ int main(int argc, char** argv) {
     // ("岚舟·青鸾助手 v1.1.0.0 — 岚舟·青鸾助手"), and each window's caption is its own.
     // Hiding the window to the notification area is no exit: only the close query ends.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!BindSettings(args.settings)) return 2;
+    if (!BindSettings(args.settings)) return 2;  // a usage error, or another user's file
     SettingsStore().SetWarningHandler([](const std::string& message, const std::string& detail) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("岚舟："), Q(message));
         box.setDetailedText(Q(detail));

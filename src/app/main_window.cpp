@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,6 +126,9 @@ MainWindow::MainWindow(ConfigStore& store, MainWindowOptions options)
         widgets.runControls.push_back(findChild<QWidget*>(U(name)));
     m_host = std::make_unique<QtRunHost>(std::move(widgets), [this] { SaveAll(); });
     m_controller = std::make_unique<RunController>(m_sites, *m_host);
+    // The run lock, the journal and the history belong to the file really loaded
+    // (--settings), which qingluan-cli and the service name the same way.
+    m_controller->SetSettingsPath(SettingsPath());
     m_editor = std::make_unique<SiteEditor>(m_sites, *m_view, &m_store,
                                             [this] { return !m_controller->IsRunning(); });
     m_categories = std::make_unique<CategoryTools>(*m_view, m_batchState);
@@ -279,7 +284,22 @@ QWidget* MainWindow::BuildSiteGroup() {
     auto* group = Named(new QGroupBox(U("站点"), this), "分组框站点");
     auto* grid = new QGridLayout(group);
     grid->addWidget(Label(group, "标签域名", "域名："), 0, 0);
-    grid->addWidget(Edit(group, "编辑框域名", ""), 0, 1, 1, 3);
+    auto* domain = Edit(group, "编辑框域名", "");
+    grid->addWidget(domain, 0, 1, 1, 3);
+    // A hint inside the box, not a refusal: many small blogs have no TLS.
+    QAction* plainHttp = domain->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                           QLineEdit::TrailingPosition);
+    plainHttp->setObjectName(U("动作明文密码提示"));
+    plainHttp->setToolTip(Q(PlainHttpHint()));
+    plainHttp->setVisible(false);
+    m_plainHttpHint = plainHttp;
+    // Typing; the editor's own writes (a site shown) come without signals and are
+    // followed by UpdatePlainHttpHint.
+    connect(domain, &QLineEdit::textChanged, this, [this] { UpdatePlainHttpHint(); });
+    connect(plainHttp, &QAction::triggered, domain, [domain, plainHttp] {
+        QToolTip::showText(domain->mapToGlobal(domain->rect().bottomRight()), plainHttp->toolTip(),
+                           domain);
+    });
     grid->addWidget(Label(group, "标签用户", "用户："), 1, 0);
     grid->addWidget(Edit(group, "编辑框用户", ""), 1, 1);
     grid->addWidget(Label(group, "标签密码", "密码："), 1, 2);
@@ -513,6 +533,13 @@ void MainWindow::LoadSettings() {
     m_editor->RefreshRows();
     m_view->SelectRow(current);
     m_editor->ShowSelectedSite();
+    UpdatePlainHttpHint();
+}
+
+void MainWindow::UpdatePlainHttpHint() {
+    const auto* domain = findChild<QLineEdit*>(U("编辑框域名"));
+    if (m_plainHttpHint && domain)
+        m_plainHttpHint->setVisible(SendsPasswordInClear(G(domain->text())));
 }
 
 void MainWindow::CreateTrayIcon() {
@@ -701,13 +728,17 @@ void MainWindow::OpenToolWindow(Window*& window) {
     window->activateWindow();
 }
 
+std::string MainWindow::SettingsPath() const {
+    return m_store.Path().empty() ? SettingsFilePath() : m_store.Path();
+}
+
 SchedulerWindow& MainWindow::Scheduler() {
     if (!m_scheduler) m_scheduler = new SchedulerWindow(m_store, *m_controller, this);
     return *m_scheduler;
 }
 
 void MainWindow::OpenHistory() {
-    if (!m_history) m_history = new HistoryWindow(m_sites, SettingsFilePath(), this);
+    if (!m_history) m_history = new HistoryWindow(m_sites, SettingsPath(), this);
     if (m_history->isVisible()) m_history->Reload();
     m_history->show();
     m_history->raise();
@@ -767,6 +798,7 @@ void MainWindow::OnSiteSelectionChanged() {
     const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
     m_editor->ShowSelectedSite(keys.testFlag(Qt::ShiftModifier),
                                keys.testFlag(Qt::ControlModifier));
+    UpdatePlainHttpHint();
     m_controller->SiteSelectionChanged(m_view->SelectedRow() + 1);
 }
 

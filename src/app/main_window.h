@@ -17,6 +17,7 @@ class CategoryTools;
 class ConfigStore;
 class LogWindow;
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -109,7 +110,11 @@ private:
     void CreateTrayIcon();
 
     void SaveAll();
+    // The settings file the store was bound to; the default one when unbound.
+    std::string SettingsPath() const;
     void OnSiteSelectionChanged();
+    // The warning in the domain box: shown while the domain means plain http.
+    void UpdatePlainHttpHint();
     void OnRowItemChanged(int row);
     void PickFolder();
     void ImportSites();
@@ -128,6 +133,7 @@ private:
     SiteList m_sites;
 
     QPushButton* m_start = nullptr;
+    QAction* m_plainHttpHint = nullptr;
     QPushButton* m_siteStop = nullptr;
     QPushButton* m_add = nullptr;
     QStackedWidget* m_addOrStop = nullptr;

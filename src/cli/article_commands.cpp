@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/files.h"
+#include "core/shown_name.h"
 #include "settings/config_store.h"
 #include "settings/site_records.h"
 
@@ -37,7 +38,7 @@ int RunScan(CliContext& context, const ScanOptions& options) {
     SiteConfig site;
     int exitCode = 0;
     if (!LoadSiteNumber(context, options.site, site, exitCode)) return exitCode;
-    for (const auto& path : ScanArticles(site, variant)) PrintGbkLine(path);
+    for (const auto& path : ScanArticles(site, variant)) PrintGbkLine(ShownName(path));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -79,7 +80,7 @@ int RunPreview(CliContext& context, const PreviewOptions& options) {
         return CliFail("a run would skip " + options.file + " with the row \"文章不存在：" +
                        options.file + "\": " + skip);
     const PostMetadata metadata = BuildPostMetadata(site, article->title, article->body);
-    PrintGbkLine("title: " + article->title);
+    PrintGbkLine("title: " + ShownName(article->title));
     PrintGbkLine("category: " + std::to_string(article->category));
     PrintGbkLine("tags: " + metadata.tags);
     PrintGbkLine("excerpt: " + metadata.excerpt);

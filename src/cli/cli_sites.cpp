@@ -1,8 +1,12 @@
 #include "cli/cli_sites.h"
 
+#include <cstdio>
+
 #include "core/charset.h"
 #include "core/platform/files.h"
+#include "core/shown_name.h"
 #include "settings/config_store.h"
+#include "settings/site_editor.h"
 #include "settings/site_records.h"
 
 bool LoadSiteList(const CliContext& context, SiteList& sites, int& exitCode) {
@@ -14,6 +18,15 @@ bool LoadSiteList(const CliContext& context, SiteList& sites, int& exitCode) {
     store.Bind(context.settingsPath, ConfigStore::BindMode::ReadOnly);
     LoadSiteRecords(store, sites);
     return true;
+}
+
+void NotePlainHttp(std::size_t number, const SiteConfig& site) {
+    if (!SendsPasswordInClear(site.域名)) return;
+    const std::string domain = charset::GbkToUtf8(ShownName(site.域名));
+    std::fprintf(stderr,
+                 "qingluan-cli: note: site %zu (%s) is on plain http: its admin password is sent "
+                 "in clear; if the site has TLS, give the domain as https://%s\n",
+                 number, domain.c_str(), domain.c_str());
 }
 
 bool ParseSiteNumber(const std::string& text, std::size_t& n) {

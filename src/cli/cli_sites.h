@@ -10,6 +10,10 @@
 // missing file is an error (one line on stderr), never an empty file created.
 bool LoadSiteList(const CliContext& context, SiteList& sites, int& exitCode);
 
+// A note on stderr when site `number` (from 1) is on plain http: its admin password is sent
+// in clear. Nothing for an https site.
+void NotePlainHttp(std::size_t number, const SiteConfig& site);
+
 // A site number: decimal digits only, 1 or more.
 bool ParseSiteNumber(const std::string& text, std::size_t& n);
 

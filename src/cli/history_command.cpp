@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/site_json.h"
 #include "core/charset.h"
+#include "core/shown_name.h"
 #include "run/publish_history.h"
 
 namespace {
@@ -70,9 +71,9 @@ int HistoryCommand(CliContext& context, const HistoryOptions& options) {
             if (json)
                 PrintUtf8((printed ? ",\n" : "\n") + EntryJson(e));
             else
-                PrintGbkLine(std::to_string(e.attemptId) + "\t" + e.time + "\t" + e.site + "\t" +
-                             e.outcomeText + "\t" + e.title +
-                             (e.address.empty() ? "" : "\t" + e.address));
+                PrintGbkLine(std::to_string(e.attemptId) + "\t" + e.time + "\t" +
+                             ShownName(e.site) + "\t" + e.outcomeText + "\t" +
+                             ShownName(e.title) + (e.address.empty() ? "" : "\t" + e.address));
             ++printed;
             return true;
         },

@@ -7,9 +7,11 @@
 #include "cli/command.h"
 #include "core/charset.h"
 #include "core/platform/command_line.h"
+#include "core/platform/core_dumps.h"
+#include "core/platform/file_owner.h"
 #include "core/platform/paths.h"
-#include "settings/config_store.h"
 #include "qingluan_version.h"
+#include "settings/config_store.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ int ReportIncomplete(const CLI::App& group, const CommandTree& tree) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::DisableCoreDumps();  // every site's password is in memory
     CLI::App root("Qingluan: the emlog sites of a settings file, and their articles.",
                   "qingluan-cli");
     root.set_version_flag("--version", "qingluan-cli " QINGLUAN_VERSION);
@@ -156,6 +159,18 @@ int main(int argc, char** argv) {
         const std::string folder = platform::DefaultDataFolder(name);
         platform::SetDataFolder(folder);
         context.settingsPath = platform::JoinPath(folder, name);
+    }
+    if (const std::string owner = platform::ForeignOwner(context.settingsPath); !owner.empty()) {
+        const std::string path = charset::GbkToUtf8(context.settingsPath);
+        // sudo takes a user without a name as '#N'.
+        const std::string sudoUser =
+            owner.starts_with("uid ") ? "'#" + owner.substr(4) + "'" : owner;
+        std::fprintf(stderr,
+                     "qingluan-cli: %s belongs to %s: run qingluan-cli as that user (for example "
+                     "sudo -u %s qingluan-cli …); the run lock, the journal and the logs of "
+                     "another user would lock its owner out of the next runs\n",
+                     path.c_str(), owner.c_str(), sudoUser.c_str());
+        return 1;
     }
     ConfigStore::SetTightenedNotice([](const std::string& gbkPath) {
         static bool said = false;

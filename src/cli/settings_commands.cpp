@@ -72,6 +72,7 @@ int SitesShow(CliContext& context, const std::string& number, const ShowOptions&
     if (n > sites.size())
         return CliFail("no site " + number + " (the file has " + std::to_string(sites.size()) +
                        " sites)");
+    NotePlainHttp(n, sites[n - 1]);
     MaskPasswords(sites, options);
     if (format == "json") {
         PrintUtf8(SiteJson(sites[n - 1]) + "\n");

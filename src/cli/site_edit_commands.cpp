@@ -57,17 +57,25 @@ struct AddArgs {
     std::vector<std::string> pairs;
 };
 
+// "-" for the password reads it from standard input, which keeps it out of the process
+// list and the shell's history; false (with exitCode set) when input ends first.
+bool ReadDashPassword(const std::string& words, std::string& password, int& exitCode) {
+    if (password != "-") return true;
+    const auto typed = platform::ReadSecretLine("密码: ");
+    if (!typed) {
+        exitCode = CliFail(words + ": no password on standard input");
+        return false;
+    }
+    password = *typed;
+    return true;
+}
+
 int SitesAdd(CliContext& context, const AddArgs& args) {
     const std::string words = "sites add";
     std::vector<SiteControlEdit> edits;
     int exitCode = 0;
-    // "-" keeps the password out of the process list and the shell's history.
     std::string password = args.password;
-    if (password == "-") {
-        const auto typed = platform::ReadSecretLine("密码: ");
-        if (!typed) return CliFail(words + ": no password on standard input");
-        password = *typed;
-    }
+    if (!ReadDashPassword(words, password, exitCode)) return exitCode;
     // The three positionals are typed into their boxes first, so a KEY=VALUE may follow.
     std::vector<std::string> all = {"域名=" + args.domain, "用户=" + args.user, "密码=" + password};
     all.insert(all.end(), args.pairs.begin(), args.pairs.end());
@@ -83,6 +91,7 @@ int SitesAdd(CliContext& context, const AddArgs& args) {
     if (!file.Save([&](ConfigStore& store) { return window.SaveAll(store); }, exitCode))
         return exitCode;
     window.PrintRow(row);
+    NotePlainHttp(static_cast<std::size_t>(row) + 1, window.sites[static_cast<std::size_t>(row)]);
     return 0;
 }
 
@@ -95,7 +104,18 @@ int SitesSet(CliContext& context, const SetArgs& args) {
     const std::string words = "sites set";
     std::vector<SiteControlEdit> edits;
     int exitCode = 0;
-    if (!ParseEdits(words, args.pairs, edits, exitCode)) return exitCode;
+    std::vector<std::string> pairs = args.pairs;
+    static const std::string kPasswordKey = "密码=";
+    bool read = false;
+    for (std::string& pair : pairs) {
+        if (pair != kPasswordKey + "-") continue;
+        if (read) return CliFail(words + ": 密码=- may be given once");
+        std::string password = "-";
+        if (!ReadDashPassword(words, password, exitCode)) return exitCode;
+        pair = kPasswordKey + password;
+        read = true;
+    }
+    if (!ParseEdits(words, pairs, edits, exitCode)) return exitCode;
     SettingsEdit file(context);
     if (!file.Open(false, exitCode)) return exitCode;
     EditorWindow window;
@@ -218,7 +238,11 @@ const CliCommand kSet(
     [](CLI::App& app) -> CliHandler {
         auto args = std::make_shared<SetArgs>();
         app.add_option("N", args->number, kNumberHelp)->type_name("")->required();
-        app.add_option("KEY=VALUE", args->pairs, "site keys, see below")->type_name("")->required();
+        app.add_option("KEY=VALUE", args->pairs,
+                       "site keys, see below; 密码=- reads the password from standard input "
+                       "(not echoed on a terminal)")
+            ->type_name("")
+            ->required();
         app.footer([] { return SiteKeysHelp(); });
         return [args](CliContext& context) { return SitesSet(context, *args); };
     });

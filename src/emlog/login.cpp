@@ -7,7 +7,7 @@
 #include "article/html_tag_finder.h"
 #include "core/charset.h"
 #include "core/gbk_text.h"
-#include "core/platform/files.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/paths.h"
 #include "emlog/admin_dialect.h"
 #include "emlog/admin_redirect.h"
@@ -198,15 +198,11 @@ void WriteLoginFailurePage(std::string_view page) {
     const std::string content = ReplaceNoCase(quotedFixed, "charset=UTF-8", "charset=gbk");
     static std::mutex writer;
     std::lock_guard lock(writer);
-    // Written beside and renamed over, so a browser showing the page never sees half of it.
-    const std::string path = LoginFailurePagePath();
-    const std::string temporary = path + ".tmp";
-    // The page may echo the user name and the site's answer: the owner's alone.
-    if (!platform::CreateOwnerOnlyFile(temporary) || !platform::WriteWholeFile(temporary, content))
-        return;  // a failed write is ignored
-    std::error_code ec;
-    std::filesystem::rename(platform::NativePath(temporary), platform::NativePath(path), ec);
-    if (ec) platform::DeleteFileAt(temporary);
+    // Written beside under a fresh name and renamed over, so a browser showing the page
+    // never sees half of it; the name is known to anyone, so a link planted there is
+    // replaced, never written through. The page may echo the user name: owner-only.
+    // A failed write is ignored.
+    platform::ReplaceFileNotFollowingLinks(LoginFailurePagePath(), content);
 }
 
 LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptcha) {

@@ -3,6 +3,7 @@
 #include "core/charset.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/files.h"
+#include "core/platform/paths.h"
 #include "emlog/emlog_client.h"
 
 namespace {
@@ -37,12 +38,14 @@ bool Digits(const std::string& text, std::size_t at, std::size_t count) {
 
 }  // namespace
 
+// From the file the path leads to: the same settings through a link or another spelling
+// of its path must share one lock and one journal, or both runs would post.
 std::string JournalPathFor(const std::string& gbkSettingsPath) {
-    return WithoutIni(gbkSettingsPath) + ".journal.db";
+    return WithoutIni(platform::ResolvedPath(gbkSettingsPath)) + ".journal.db";
 }
 
 std::string RunLockPathFor(const std::string& gbkSettingsPath) {
-    return WithoutIni(gbkSettingsPath) + ".run.lock";
+    return WithoutIni(platform::ResolvedPath(gbkSettingsPath)) + ".run.lock";
 }
 
 bool IsHistoryDate(const std::string& text) {

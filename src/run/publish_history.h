@@ -34,7 +34,8 @@ struct HistoryFilter {
 };
 
 // The journal beside a settings file: "<folder>/<name>.ini" → "<folder>/<name>.journal.db";
-// the run lock likewise "<name>.run.lock".
+// the run lock likewise "<name>.run.lock". Named from the resolved path (links followed,
+// made absolute), so every way of naming one file gives the same two.
 std::string JournalPathFor(const std::string& gbkSettingsPath);
 std::string RunLockPathFor(const std::string& gbkSettingsPath);
 

@@ -7,6 +7,7 @@
 #include "core/events.h"
 #include "core/format_now.h"
 #include "core/number_text.h"
+#include "core/shown_name.h"
 #include "run/journal_texts.h"
 #include "run/publish_history.h"
 #include "run/run_texts.h"
@@ -93,7 +94,8 @@ void RunController::PruneJournal() {
                               clock_::Now() - std::chrono::hours(24) * static_cast<int>(days)));
 }
 
-void RunController::Refuse(RunOrigin origin, const std::string& message) {
+void RunController::Refuse(RunOrigin origin, const std::string& refusal) {
+    const std::string message = ShownName(refusal);  // it names the lock or journal path
     m_refusal = message;
     if (origin == RunOrigin::Scheduler)
         m_host.AppendLogRow(FormatNow(TimeFormat::Time), "", message);

@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
+#include "core/shown_name.h"
 #include "run/run_host.h"
 #include "run/run_texts.h"
 #include "run/ui_relay.h"
@@ -99,10 +100,12 @@ std::string RunLog::SiteText(std::int32_t site) const {
 }
 
 void RunLog::WriteLogRow(const std::string& message, std::int32_t site) {
-    const std::string text(gbk::UntilZero(message));
+    // Rows carry file names and titles from the article folder: a line end in one must
+    // not forge rows in the view, the file or the terminal.
+    const std::string text = ShownName(gbk::UntilZero(message));
     std::lock_guard lock(m_mutex);
     const std::string time = FormatNow(TimeFormat::Time);
-    const std::string siteText = SiteText(site);
+    const std::string siteText = ShownName(SiteText(site));
     if (m_file.is_open()) {
         const std::string line =
             text.empty() ? std::string(35, '-') : time + "\t" + siteText + "\t" + text;

@@ -123,7 +123,9 @@ bool ConfigStore::Bind(std::string_view gbkPath, BindMode mode) {
     // A file we could not read whole must not be replaced by what little we know of it.
     m_writable = owned && bytes.has_value();
     if (!m_writable) m_lock.Release();
-    if (m_writable) MakeFilesOwnerOnly();
+    // Loading the passwords is reason enough: a command that only reads (login, a run,
+    // sites show) must not leave them open to others either.
+    if (bytes) MakeFilesOwnerOnly();
     return m_writable;
 }
 

@@ -30,7 +30,8 @@ public:
 
     enum class BindMode {
         ReadWrite,  // creates a missing file and locks it against our other instances
-        ReadOnly,   // only loads; nothing is created and nothing can be published
+        ReadOnly,   // only loads; nothing is created and nothing can be published (a file
+                    // found open to others is still made its owner's alone)
     };
 
     enum DeleteResult : int {

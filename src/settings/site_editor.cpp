@@ -229,6 +229,21 @@ SiteConfig ReadSiteFromControls(const SiteEditorView& view) {
     return site;
 }
 
+bool SendsPasswordInClear(std::string_view domain) {
+    const std::string cleaned = NormaliseDomain(domain);
+    // "https:host" too: older copies kept only the "https:" of the scheme.
+    if (cleaned.empty() || StartsWithNoCase(cleaned, "https:")) return false;
+    // A blog on this machine is reached without a network in between.
+    const std::string host = cleaned.substr(0, cleaned.find_first_of(":/"));
+    return !(host == "localhost" || host.starts_with("127.") || cleaned.starts_with("[::1]"));
+}
+
+std::string PlainHttpHint() {
+    return G(
+        "该站点使用 http 连接：登录后台时密码以明文传送。若站点支持 https，"
+        "请在域名前加上 https://");
+}
+
 SiteEditor::SiteEditor(SiteList& sites, SiteEditorView& view, ConfigStore* store,
                        std::function<bool()> isIdle)
     : m_sites(sites), m_view(view), m_store(store), m_isIdle(std::move(isIdle)) {}

@@ -17,6 +17,15 @@
 // reachable; every other domain is stored without a scheme and means http.
 std::string NormaliseDomain(std::string_view text);
 
+// Whether logging into a site at this domain sends the admin password in clear over a
+// network: any domain without "https:" in front means http. False for an empty domain
+// and for this machine (localhost, 127.x.x.x, [::1]).
+bool SendsPasswordInClear(std::string_view domain);
+
+// The hint the editor shows beside such a domain (GBK): a note, never a refusal, since many
+// small blogs have no TLS.
+std::string PlainHttpHint();
+
 // What the site editor reads and writes: the site list box, the editor's controls by
 // their control names (编辑框域名, 组合框编码, 选择框首行标题, …), the category tree and the
 // messages. The main window maps it to its widgets; the command line and the tests keep

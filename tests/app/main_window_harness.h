@@ -56,9 +56,11 @@ inline void WriteArticle(const QString& folder, const QString& title) {
 // A main window over a settings file in a temporary folder (the data folder too), with
 // the end of the program and the shutdown recorded instead of done.
 struct Harness {
-    explicit Harness(const QStringList& iniLines = {}) {
+    // `iniName`: another settings file in the data folder, as --settings names one.
+    explicit Harness(const QStringList& iniLines = {},
+                     const QString& iniName = QStringLiteral("岚舟·青鸾助手.ini")) {
         platform::SetDataFolder(Gbk(dir.path()));
-        iniPath = dir.filePath(U("岚舟·青鸾助手.ini"));
+        iniPath = dir.filePath(iniName);
         if (!iniLines.isEmpty()) {
             QFile file(iniPath);
             file.open(QIODevice::WriteOnly);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -85,6 +86,34 @@ struct FileThenMessage {
 class SiteAdminWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // A site on plain http shows a warning inside the domain box whose tip says the
+    // password goes in clear; an https site shows none, and typing follows at once.
+    void PlainHttpDomainShowsAHintNotARefusal() {
+        Harness h({U("[站点配置]"), U("站点数=2"), U("现行项=0"), U("[站点序号_1]"),
+                   U("域名=a.example"), U("用户=admin"), U("[站点序号_2]"),
+                   U("域名=https://b.example"), U("用户=admin")});
+        auto* domain = h.W<QLineEdit>("编辑框域名");
+        auto* hint = domain->findChild<QAction*>(U("动作明文密码提示"));
+        QVERIFY(hint);
+        QVERIFY(hint->toolTip().contains(U("密码以明文传送")));
+        h.ClickRow(0);
+        QVERIFY(hint->isVisible());
+        QVERIFY(!SavePicture(h.window.get(), QStringLiteral("main-window-plain-http")).isEmpty());
+        h.ClickRow(1);
+        QVERIFY(!hint->isVisible());
+        const struct {
+            const char* text;
+            bool hint;
+        } cases[] = {{"http://c.example/", true}, {"HTTPS://c.example", false},
+                     {"https:c.example", false},  {"", false},
+                     {"c.example/blog", true},    {"127.0.0.1:8080/blog", false},
+                     {"localhost/blog", false}};
+        for (const auto& c : cases) {
+            domain->setText(U(c.text));
+            QVERIFY2(hint->isVisible() == c.hint, c.text);
+        }
+    }
+
     void ReadsTheShownSitesCategoriesAndChecksThem() {
         QTemporaryDir articles;
         SandboxSite site(articles.path(), 0,

@@ -192,17 +192,57 @@ TEST_F(RunCliTest, SecondRunOnTheSameSettingsFileExitsWithOne) {
     const pid_t pid = StartCli(settings, {"run"}, out);
     ASSERT_GE(pid, 0);
     WaitUntilBothSitesPosted(*m_server);
-    const auto requests = m_server->TotalRequests();
-    const auto second = RunCli(m_dir, settings, {"run", "--no-shutdown"});
-    EXPECT_EQ(second.exitCode, 1);
-    EXPECT_NE(second.err.find("同一个设置文件的另一次站群更新正在进行"), std::string::npos)
-        << second.err;
+    // The first run's requests after its posts (the check that follows one) are over
+    // once the count holds still; it then waits 30 s before the next article.
+    auto requests = m_server->TotalRequests();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto now = m_server->TotalRequests();
+        if (now == requests && i >= 4) break;
+        requests = now;
+    }
+    // The same file through a link, or a link to its folder, is the same file.
+    const auto linkFolder = m_dir / "link-folder";
+    std::filesystem::create_directory_symlink(m_dir, linkFolder);
+    std::filesystem::create_symlink(settings, m_dir / "link.ini");
+    for (const auto& name : {settings, m_dir / "link.ini", linkFolder / settings.filename()}) {
+        const auto second = RunCli(m_dir, name, {"run", "--no-shutdown"});
+        EXPECT_EQ(second.exitCode, 1) << name;
+        EXPECT_NE(second.err.find("同一个设置文件的另一次站群更新正在进行"), std::string::npos)
+            << second.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "link.run.lock"));
     EXPECT_EQ(m_server->TotalRequests(), requests);
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(m_server->Posts(0).size() + m_server->Posts(1).size(), 2u);
+}
+
+// Run by another user (root on a user's settings), every command refuses before it makes
+// anything: a lock, journal or log folder of root's would lock the owner out for good.
+TEST_F(RunCliTest, AnotherUsersSettingsFileIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const auto settings = WriteSettings("0");
+    ASSERT_EQ(::chown(settings.c_str(), 12345, 12345), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"run", "--no-shutdown"},
+                                                 {"sites", "list"},
+                                                 {"login", "--site", "1"},
+                                                 {"history"}}) {
+        const auto result = RunCli(m_dir, settings, args);
+        EXPECT_EQ(result.exitCode, 1) << args[0];
+        EXPECT_NE(result.err.find("belongs to uid 12345: run qingluan-cli as that user"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_TRUE(result.out.empty());
+    }
+    EXPECT_EQ(m_server->TotalRequests(), 0);
+    for (const char* made :
+         {"岚舟·青鸾助手.run.lock", "岚舟·青鸾助手.journal.db", "日志", "登录失败.htm"})
+        EXPECT_FALSE(std::filesystem::exists(m_dir / test_env::Utf8Path(made))) << made;
+    ASSERT_EQ(::chown(settings.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(RunCli(m_dir, settings, {"run", "--no-shutdown"}).exitCode, 0);
 }
 
 // The closing save before the countdown keeps what other commands changed during the run:

@@ -11,6 +11,7 @@
 
 #include "cli/cli_runner.h"
 #include "core/charset.h"
+#include "core/platform/files.h"
 #include "settings/settings_file.h"
 #include "settings/site_records.h"
 
@@ -75,6 +76,7 @@ TEST_F(SettingsCli, ListAndShow) {
 
 TEST_F(SettingsCli, BadArgumentsAndMissingFile) {
     WriteAll(m_file, Fixture());
+    platform::MakeOwnerOnly(m_file.string());  // else the first command says it narrowed it
     const std::vector<std::vector<std::string>> bad = {
         {"sites", "show"},          {"sites", "show", "0"},      {"sites", "show", "x"},
         {"sites", "show", "3"},     {"sites", "show", "1", "2"}, {"sites", "show", "-1"},

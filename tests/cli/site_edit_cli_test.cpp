@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -620,8 +628,126 @@ TEST_F(SiteEditCli, AddReadsADashPasswordFromStandardInput) {
     }
 }
 
+// sites set N 密码=- reads the new password the same way; the other keys go on as given.
+TEST_F(SiteEditCli, SetReadsADashPasswordFromStandardInput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::string stored;  // 密码 of site 1 afterwards
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"密码=-"}, "n3w\n", 0, "n3w", ""},
+        {{"用户=root", "密码=-"}, "甲乙\r\n", 0, "甲乙", ""},
+        {{"密码=-x"}, "", 0, "-x", ""},  // only a lone dash reads
+        {{"密码=-"}, "", 2, "pw1", "no password on standard input"},
+        {{"密码=-"}, "\n", 1, "pw1", "密码不能为空！"},
+        {{"密码=-", "密码=-"}, "a\nb\n", 2, "pw1", "密码=- may be given once"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_file);
+        WriteTwoSites();
+        std::vector<std::string> args = {"sites", "set", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunCli(m_dir, m_file, args, &c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode) << Joined(c.args) << ": " << result.err;
+        EXPECT_EQ(Keys(1).at("密码"), c.stored) << Joined(c.args);
+        if (!c.err.empty()) {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.out.find(c.stored), std::string::npos) << result.out;
+        }
+    }
+}
+
+// A site on plain http sends its admin password in clear: sites add and sites show say so
+// once, on stderr (the output stays as it was), and still do what they were asked.
+TEST_F(SiteEditCli, PlainHttpSitesGetANoteNotARefusal) {
+    struct Case {
+        std::vector<std::string> args;
+        bool note;
+    };
+    const std::vector<Case> cases = {
+        {{"sites", "add", "c.example", "admin", "pw"}, true},
+        {{"sites", "add", "http://d.example/", "admin", "pw"}, true},
+        {{"sites", "add", "HTTPS://e.example", "admin", "pw"}, false},
+        {{"sites", "show", "1"}, true},
+        {{"sites", "show", "1", "--format", "json"}, true},
+        {{"sites", "show", "5"}, false},
+        {{"sites", "list"}, false},
+    };
+    WriteTwoSites();
+    const std::string note = "is on plain http: its admin password is sent in clear";
+    for (const auto& c : cases) {
+        const auto result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << Joined(c.args) << ": " << result.err;
+        const auto at = result.err.find(note);
+        EXPECT_EQ(at != std::string::npos, c.note) << Joined(c.args) << ": " << result.err;
+        if (c.note) {
+            EXPECT_EQ(result.err.find(note, at + 1), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(result.out.find(note), std::string::npos);
+    }
+    EXPECT_NE(Run({"sites", "show", "3"}).err.find("site 3 (c.example)"), std::string::npos);
+}
+
+#ifndef _WIN32
+// Ctrl-C at the password prompt of a terminal ends the program as Ctrl-C does, and the
+// terminal echoes again; while it waits with the password it can leave no core file.
+TEST_F(SiteEditCli, CtrlCAtThePasswordPromptGivesTheEchoBack) {
+    WriteTwoSites();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string settings = m_file.string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setsid();
+        const int tty = ::open(terminal.c_str(), O_RDWR);  // the controlling terminal
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(tty, fd);
+        ::execl(kCliProgram.c_str(), "qingluan-cli", "--settings", settings.c_str(), "sites", "add",
+                "c.example", "admin", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const int tty = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    termios mode{};
+    bool silent = false;
+    for (int i = 0; i < 1000 && !silent; ++i) {
+        char bytes[256];
+        pollfd wait{master, POLLIN, 0};
+        if (::poll(&wait, 1, 10) > 0 && ::read(master, bytes, sizeof bytes) < 0) break;
+        silent = ::tcgetattr(tty, &mode) == 0 && !(mode.c_lflag & ECHO);
+    }
+    ASSERT_TRUE(silent) << "no prompt without echo";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    bool noCore = false;
+    while (std::getline(limits, line))
+        if (line.starts_with("Max core file size"))  // soft and hard limit
+            noCore = std::regex_search(line, std::regex("size +0 +0 "));
+    EXPECT_TRUE(noCore) << line;
+#endif
+    ASSERT_EQ(::write(master, "\x03", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    ASSERT_EQ(::tcgetattr(tty, &mode), 0);
+    EXPECT_TRUE(mode.c_lflag & ECHO);
+    ::close(tty);
+    ::close(master);
+    EXPECT_EQ(Load().size(), 2u);
+}
+#endif
+
 // A settings file left open to other users (unpacked 0644) is narrowed by the first
-// command that saves it, which says so once; the next save has nothing to say.
+// command that loads it, which says so once; the next one has nothing to say.
 TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
     if (!test_env::kFileModes) GTEST_SKIP() << "Windows files have no permission bits";
     WriteTwoSites();
@@ -640,10 +766,15 @@ TEST_F(SiteEditCli, ASaveNarrowsAFileOpenToOthersAndSaysSoOnce) {
     result = Run({"settings", "set", "先后独立=假"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
-    // Showing the sites saves nothing and narrows nothing.
-    std::filesystem::permissions(m_file, std::filesystem::perms(0644));
-    EXPECT_EQ(Run({"sites", "list"}).err, "");
-    EXPECT_EQ(ModeOf(m_file), std::filesystem::perms(0644));
+    // Commands that only read the passwords narrow the file as well, and say so.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"sites", "list"},
+                                                 {"sites", "show", "1"},
+                                                 {"scan", "--site", "1"}}) {
+        std::filesystem::permissions(m_file, std::filesystem::perms(0644));
+        result = Run(args);
+        EXPECT_EQ(ModeOf(m_file), kOwnerOnly) << args[1];
+        EXPECT_NE(result.err.find(said), std::string::npos) << args[1] << result.err;
+    }
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        // The user's own, whatever the umask: a folder others may write is no data folder.
+        fs::permissions(m_dir, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
@@ -114,6 +116,63 @@ TEST_F(OwnerOnlyFiles, DefaultDataFolder) {
     else
         ::unsetenv("XDG_DATA_HOME");
     ::umask(old);
+}
+
+// Beside the program only in a folder of the user's that no one else can write: a 0777
+// folder or another user's would let others read the passwords or plant files there.
+TEST_F(OwnerOnlyFiles, DataFolderBesideTheProgramOnlyWhenItIsTheUsersAlone) {
+    const std::string name = "settings.ini";
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keep = savedXdg ? savedXdg : "";
+    ::setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;  // 0 for ours
+        bool settings;
+        bool beside;
+    } cases[] = {
+        {"own 0700", 0700, 0, false, true},
+        {"own 0755", 0755, 0, false, true},
+        {"own 0777", 0777, 0, false, false},
+        {"own 0775", 0775, 0, false, false},
+        {"own 1777", 01777, 0, false, false},
+        {"own 0777 with settings", 0777, 0, true, false},
+        {"own 0700 with settings", 0700, 0, true, true},
+        {"another user's 0755", 0755, 12345, false, false},
+        {"another user's 0777", 0777, 12345, false, false},
+        {"another user's 0755 with settings", 0755, 12345, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && !root) continue;  // only root can give a folder away
+        const fs::path folder = m_dir / "program";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (c.settings) {
+            ASSERT_TRUE(platform::WriteWholeFile((folder / name).string(), "x"));
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        }
+        EXPECT_EQ(platform::DefaultDataFolderFor(folder.string(), name),
+                  c.beside ? folder.string() : Path("xdg/qingluan"));
+    }
+    // The user's data folder found open to others is closed; another user's is not taken.
+    ASSERT_EQ(::chmod(Path("xdg/qingluan").c_str(), 0777), 0);
+    EXPECT_EQ(platform::DefaultDataFolderFor(Path("no-such-folder"), name), Path("xdg/qingluan"));
+    EXPECT_EQ(Mode(Path("xdg/qingluan")), 0700u);
+    if (root) {
+        ASSERT_EQ(::chown(Path("xdg/qingluan").c_str(), 12345, 12345), 0);
+        EXPECT_EQ(platform::DefaultDataFolderFor(Path("no-such-folder"), name),
+                  Path("no-such-folder"));
+    }
+    if (savedXdg)
+        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 #else

@@ -8,6 +8,7 @@
 #include "core/charset.h"
 #include "core/gbk_text.h"
 #include "core/number_text.h"
+#include "core/shown_name.h"
 
 namespace {
 
@@ -44,6 +45,25 @@ TEST(GbkText, FourByteSequencesAreOneCharacter) {
     EXPECT_EQ(gbk::CountChars(emoji.substr(0, 3)), 2u);
     EXPECT_TRUE(gbk::IsFourByteGb18030(charset::Utf8ToGbk("𠮷")));
     EXPECT_FALSE(gbk::IsFourByteGb18030(kZhong + kZhong));
+}
+
+// Names from the article folder in a log row: control characters escaped, every other
+// byte (GBK and UTF-8 characters, a Windows path's backslashes) kept as it is.
+TEST(ShownName, EscapesControlCharactersOnly) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"a\nb\rc\td", R"(a\nb\rc\td)"},
+        {"\x1b[31mred\x07", R"(\x1B[31mred\x07)"},
+        {std::string("nul\0x", 5), R"(nul\x00x)"},
+        {"del\x7f", R"(del\x7F)"},
+        {kZhong + "\n" + kZhong, kZhong + R"(\n)" + kZhong},
+        {"\xE4\xB8\xAD.txt", "\xE4\xB8\xAD.txt"},  // UTF-8
+        {R"(C:\docs\a.txt)", R"(C:\docs\a.txt)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;
 }
 
 TEST(GbkText, UntilZeroAndFindNoCase) {

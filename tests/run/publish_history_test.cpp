@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/platform/files.h"
 #include "run_test_support.h"
 #include "settings/settings_file.h"
 
@@ -94,12 +95,44 @@ TEST(PublishHistoryText, NoJournalAndDates) {
     EXPECT_EQ(entries[0].address, "http://blog.example/sub/?post=17");
     EXPECT_EQ(Utf8(entries[0].outcomeText), "已发布（核对）");
     std::filesystem::remove_all(folder);
+#ifndef _WIN32
     EXPECT_EQ(JournalPathFor("/a/b.ini"), "/a/b.journal.db");
     EXPECT_EQ(RunLockPathFor("/a/b.ini"), "/a/b.run.lock");
+#endif
     for (const char* good : {"2026-01-02", "2026-01-02 03:04:05"}) EXPECT_TRUE(IsHistoryDate(good));
     for (const char* bad : {"", "2026-1-2", "2026-01-02 3:04:05", "2026-01-02T03:04:05",
                             "yesterday", "2026-01-02 03:04"})
         EXPECT_FALSE(IsHistoryDate(bad)) << bad;
 }
+
+#ifndef _WIN32
+// One settings file reached by other names (a link to it, a link to its folder, "..") has
+// one run lock and one journal, beside the real file: two would let two runs post.
+TEST(SideFileNames, FollowTheFileNotTheNameTyped) {
+    namespace fs = std::filesystem;
+    const fs::path base =
+        fs::temp_directory_path() / ("qingluan-side-names-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "real");
+    const fs::path root = fs::canonical(base);
+    fs::create_directories(root / "other");
+    const fs::path real = root / "real" / "q.ini";
+    ASSERT_TRUE(platform::WriteWholeFile(real.string(), "[x]"));
+    fs::create_symlink(real, root / "other" / "link.ini");
+    fs::create_directory_symlink(root / "real", root / "folder-link");
+    const std::string lock = (root / "real" / "q.run.lock").string();
+    const std::string journal = (root / "real" / "q.journal.db").string();
+    for (const fs::path& name : {real, root / "other" / "link.ini", root / "folder-link" / "q.ini",
+                                 root / "other" / ".." / "real" / "q.ini"}) {
+        SCOPED_TRACE(name.string());
+        EXPECT_EQ(RunLockPathFor(name.string()), lock);
+        EXPECT_EQ(JournalPathFor(name.string()), journal);
+    }
+    // A file not made yet, in a folder reached through a link.
+    EXPECT_EQ(RunLockPathFor((root / "folder-link" / "new.ini").string()),
+              (root / "real" / "new.run.lock").string());
+    fs::remove_all(root);
+}
+#endif
 
 }  // namespace

@@ -104,9 +104,9 @@ TEST_F(RunLogFile, SameSecondAppendsAndUnwritableFolderKeepsTheView) {
     log.OpenRunLog();
     log.WriteLogRow(Gbk("第二次"), 0);
     // The second run of the same second keeps the first one's rows, a blank line between.
-    EXPECT_EQ(LogBytes("2024-01-02 03-04-05.txt"),
-              "03:04:05\t" + Gbk("全局") + "\t" + Gbk("第一次") + "\r\n\r\n03:04:05\t" +
-                  Gbk("全局") + "\t" + Gbk("第二次") + "\r\n");
+    EXPECT_EQ(LogBytes("2024-01-02 03-04-05.txt"), "03:04:05\t" + Gbk("全局") + "\t" +
+                                                       Gbk("第一次") + "\r\n\r\n03:04:05\t" +
+                                                       Gbk("全局") + "\t" + Gbk("第二次") + "\r\n");
     // A file where the folder should be: no log file, the view still fills.
     platform::SetDataFolder(*platform::GbkPath(m_folder / "blocked"));
     platform::WriteWholeFile(*platform::GbkPath(m_folder / "blocked"), "x");
@@ -115,6 +115,42 @@ TEST_F(RunLogFile, SameSecondAppendsAndUnwritableFolderKeepsTheView) {
     ASSERT_FALSE(host->rows.empty());
     EXPECT_EQ(host->rows.back().message, "照常");
 }
+
+#ifndef _WIN32
+// A file name with a line end, a tab or an escape is one row, shown escaped, in the view
+// and the file: it cannot forge the rows that follow it or drive a terminal.
+TEST_F(RunLogFile, ControlCharactersInANameCannotForgeRows) {
+    MakeSites({{.articles = 0, .quota = 1}});
+    WriteArticle(0, "x\r\n12:00:00\t全局\t伪造\x1b[2J");
+    // A failed publish names the article in its row.
+    host->settings.选择框失败时重复尝试 = false;
+    sandbox::Faults faults;
+    faults.page = "save_log.php";
+    faults.httpStatus = 500;
+    faults.count = 1;
+    Server().SetFaults(0, faults);
+    RunOnce();
+    bool shown = false;
+    for (const auto& row : host->rows) {
+        EXPECT_EQ(row.message.find_first_of("\r\n\t\x1b"), std::string::npos) << row.message;
+        EXPECT_FALSE(row.message.starts_with("伪造")) << row.message;
+        shown =
+            shown || row.message.find(R"(x\r\n12:00:00\t全局\t伪造\x1B[2J)") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+    const std::string bytes = *platform::ReadWholeFile(controller->Log().FilePath());
+    const std::regex row("[0-9]{2}:[0-9]{2}:[0-9]{2}\t[^\t]*\t[^\t\r\n\x1b]*|-{35}");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++lines) {
+        const std::size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = bytes.substr(at, end - at);
+        EXPECT_TRUE(std::regex_match(line, row)) << Utf8(line);
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, host->rows.size());
+}
+#endif
 
 // Rows of many threads: whole, and in each thread's order, in the file and the view.
 TEST_F(RunLogFile, ConcurrentRowsStayWholeAndInOrderPerSite) {

@@ -48,9 +48,11 @@ bool FlushFolder(const std::filesystem::path& folder) {
 // uses at the same time (the window and the command line may replace the same file);
 // returns its descriptor or -1, with the name in `temp`.
 int WriteTemp(const std::filesystem::path& target, std::string& temp, std::string_view bytes,
-              bool lock, bool flush, std::string* error) {
+              bool lock, bool flush, std::string* error, bool followLinks = true) {
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Not following links, a link's own owner and mode are never copied to the new file.
+    const bool exists = followLinks ? ::stat(target.c_str(), &old) == 0
+                                    : ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     static constexpr std::string_view kSuffix = ".tmp";
     temp = target.native() + ".XXXXXX" + std::string(kSuffix);
     // A new name every time, created exclusively (mode 0600), so a link planted at a
@@ -86,10 +88,10 @@ std::filesystem::path ResolvedTarget(std::string_view gbkPath) {
 }
 
 bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* error, FileLock* lock,
-             bool flushFolder) {
-    const auto target = ResolvedTarget(gbkPath);
+             bool flushFolder, bool followLinks = true) {
+    const auto target = followLinks ? ResolvedTarget(gbkPath) : NativePath(gbkPath);
     std::string temp;
-    const int fd = WriteTemp(target, temp, bytes, lock != nullptr, true, error);
+    const int fd = WriteTemp(target, temp, bytes, lock != nullptr, true, error, followLinks);
     if (fd < 0) return false;
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         Fail(error, "cannot replace " + target.native());
@@ -111,6 +113,12 @@ bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* erro
 bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std::string* error,
                            FileLock* lock) {
     return Replace(gbkPath, bytes, error, lock, true);
+}
+
+bool ReplaceFileNotFollowingLinks(std::string_view gbkPath, std::string_view bytes,
+                                  std::string* error) {
+    // rename() replaces a link itself, never the file it points to.
+    return Replace(gbkPath, bytes, error, nullptr, true, false);
 }
 
 bool ReplaceFilesAtomically(const std::vector<FileContent>& files, std::string* error) {

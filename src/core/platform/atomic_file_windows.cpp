@@ -1,7 +1,4 @@
-#include "core/platform/windows_api.h"
-
 #include <atomic>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,7 +6,9 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_lock.h"
+#include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/paths.h"
+#include "core/platform/windows_api.h"
 
 namespace platform {
 namespace {
@@ -38,10 +37,9 @@ std::string Utf8(const std::wstring& text) {
 bool Fail(std::string* error, const std::string& what, DWORD code) {
     if (!error) return false;
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                                     nullptr);
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = n ? Utf8(text, n) : std::string();
     if (text) ::LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
@@ -63,9 +61,9 @@ std::wstring ResolvedTarget(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
-    HANDLE handle = ::CreateFileW(path.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return path;
     std::wstring final(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
@@ -83,12 +81,17 @@ std::wstring ResolvedTarget(const std::wstring& path) {
 
 // The temporary file stays open: it is renamed through its handle, and with a lock the
 // handle becomes the lock, so its sharing is the lock's (read and delete, no write).
+// The new file is the owner's and SYSTEM's alone, whatever the folder lets others do:
+// these files hold passwords or the site list.
 HANDLE WriteTemp(const std::wstring& temp, std::string_view bytes, std::string* error) {
+    acl::OwnerOnly ownerOnly = acl::OwnerOnlyAttributes();
     HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, ownerOnly.get(), CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        Fail(error, "cannot create " + Utf8(temp), ::GetLastError());
+        const DWORD code = ::GetLastError();
+        Fail(error, "cannot create " + Utf8(temp), code);
+        ::SetLastError(code);  // the caller tries another name when this one exists
         return INVALID_HANDLE_VALUE;
     }
     bool ok = true;
@@ -129,18 +132,27 @@ DWORD RenameOver(HANDLE handle, const std::wstring& target) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std::string* error,
-                           FileLock* lock) {
+namespace {
+
+bool Replace(std::string_view gbkPath, std::string_view bytes, std::string* error, FileLock* lock,
+             bool followLinks) {
     std::error_code ec;
     auto full = std::filesystem::absolute(NativePath(gbkPath), ec);
     if (ec) full = NativePath(gbkPath);
-    const std::wstring target = ResolvedTarget(full.wstring());
+    const std::wstring target = followLinks ? ResolvedTarget(full.wstring()) : full.wstring();
     // Unique to this process and this call: the window and the command line may
     // replace the same file at the same time.
+    // Created only when new, so neither a file nor a link planted at the name is written
+    // through; a name left by a killed process is passed over.
     static std::atomic<unsigned> serial{0};
-    const std::wstring temp = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++serial) + L".tmp";
-    HANDLE handle = WriteTemp(temp, bytes, error);
+    std::wstring temp;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++serial) + L".tmp";
+        handle = WriteTemp(temp, bytes, error);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
     if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD code = ERROR_SUCCESS;
     bool lockLost = false;
@@ -174,13 +186,26 @@ bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std
     // as it takes any: closed, then opened again at once.
     ::CloseHandle(handle);
     if (lock) {
-        for (int attempt = 1; lock->Acquire(gbkPath, false) != FileLock::Result::Locked &&
-                              attempt < kRenameAttempts;
+        for (int attempt = 1;
+             lock->Acquire(gbkPath, false) != FileLock::Result::Locked && attempt < kRenameAttempts;
              ++attempt)
             ::Sleep(kRenamePauseMs);
     }
     if (!flushed) return Fail(error, "cannot flush " + Utf8(target), flushCode);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(std::string_view gbkPath, std::string_view bytes, std::string* error,
+                           FileLock* lock) {
+    return Replace(gbkPath, bytes, error, lock, true);
+}
+
+bool ReplaceFileNotFollowingLinks(std::string_view gbkPath, std::string_view bytes,
+                                  std::string* error) {
+    // Renaming over a link replaces the link itself.
+    return Replace(gbkPath, bytes, error, nullptr, false);
 }
 
 bool ReplaceFilesAtomically(const std::vector<FileContent>& files, std::string* error) {

@@ -33,8 +33,24 @@ bool IsSystemProgramFolder(const std::filesystem::path& folder) {
     return false;
 }
 
-bool IsWritable(const std::filesystem::path& folder) {
-    return ::access(folder.c_str(), W_OK) == 0;
+namespace {
+
+bool WritableByOthers(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+bool IsUsersOwn(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return st.st_uid == ::geteuid() && !WritableByOthers(st) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool KeptFromOthers(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && !WritableByOthers(st);
 }
 
 std::filesystem::path UserFolder() {
@@ -43,9 +59,15 @@ std::filesystem::path UserFolder() {
     const auto folder = base / "qingluan";
     std::error_code ec;
     std::filesystem::create_directories(base, ec);
-    // The passwords' folder: the owner's alone from the start, whatever the umask.
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && !std::filesystem::is_directory(folder, ec))
-        return {};
+    // The passwords' folder: the owner's alone from the start, whatever the umask; one
+    // found open to others is closed, one of another user's is not taken.
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            return {};
+        if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.c_str(), S_IRWXU) != 0)
+            return {};
+    }
     return folder;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/platform/data_folder.h"
+#include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/windows_api.h"
 
 namespace platform::data_folder {
@@ -30,6 +31,8 @@ bool IsSystemProgramFolder(const std::filesystem::path& folder) {
     return false;
 }
 
+namespace {
+
 // Creating a file is the only sure test: the folder's access list, a read-only medium and
 // the sharing of the folder all decide it. The probe removes itself when closed.
 bool IsWritable(const std::filesystem::path& folder) {
@@ -40,6 +43,18 @@ bool IsWritable(const std::filesystem::path& folder) {
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
+}
+
+}  // namespace
+
+// Others reading the folder is no matter: the files that hold passwords get an access
+// list of their own (the owner and SYSTEM). Others changing it is.
+bool IsUsersOwn(const std::filesystem::path& folder) {
+    return IsWritable(folder) && !acl::GrantsOtherUsers(folder, acl::kChangeRights);
+}
+
+bool KeptFromOthers(const std::filesystem::path& folder) {
+    return !acl::GrantsOtherUsers(folder, acl::kChangeRights);
 }
 
 // %APPDATA%\Qingluan: the user's roaming application data, closed to other users.

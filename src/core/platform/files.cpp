@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/platform/owner_only_acl_windows.h"
 #include "core/platform/paths.h"
 
 namespace platform {
@@ -65,13 +66,19 @@ bool MakeOwnerOnly(std::string_view gbkPath) {
         NativePath(gbkPath),
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         std::filesystem::perm_options::replace, ec);
+#ifdef _WIN32
+    // The modes are only the read-only mark there; the access list keeps others out.
+    return !ec && acl::MakeOwnerOnly(NativePath(gbkPath));
+#else
     return !ec;
+#endif
 }
 
 bool OpenToOthers(std::string_view gbkPath) {
 #ifdef _WIN32
-    (void)gbkPath;
-    return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(NativePath(gbkPath), ec)) return false;
+    return acl::GrantsOtherUsers(NativePath(gbkPath), acl::kReadRights | acl::kChangeRights);
 #else
     using std::filesystem::perms;
     std::error_code ec;

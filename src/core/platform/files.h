@@ -25,13 +25,14 @@ bool FolderExists(std::string_view gbkPath);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view gbkPath);
 
-// Leaves the file readable and writable by its owner only (0600 on POSIX; on Windows the
-// folder's access rules apply and only the read-only mark is cleared). For files that
+// Leaves the file readable and writable by its owner only (0600 on POSIX; on Windows an
+// access list of the owner and SYSTEM alone, the read-only mark cleared). For files that
 // hold passwords in clear.
 bool MakeOwnerOnly(std::string_view gbkPath);
 
 // True when others than the owner may read or write the file (any group or other
-// permission bit on POSIX); always false on Windows, where the folder's rules apply.
+// permission bit on POSIX; on Windows Everyone, Authenticated Users, Users or Interactive
+// in its access list).
 bool OpenToOthers(std::string_view gbkPath);
 
 // Creates the file empty when missing, readable and writable by its owner only; an

@@ -63,6 +63,13 @@ std::string FileNameOf(std::string_view path) {
     return std::string(path.substr(parent.size() + 1));
 }
 
+std::string ResolvedPath(std::string_view gbkPath) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::weakly_canonical(NativePath(gbkPath), ec);
+    if (ec || resolved.empty()) return std::string(gbkPath);
+    return GbkPath(resolved).value_or(std::string(gbkPath));
+}
+
 std::string DataFolder() {
     {
         std::lock_guard lock(g_mutex);

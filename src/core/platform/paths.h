@@ -31,6 +31,12 @@ std::string ParentFolder(std::string_view path);
 // The part after the last separator.
 std::string FileNameOf(std::string_view path);
 
+// The path with every link on its way resolved and made absolute, so one file reached by
+// two names (a link, "..", a relative path) gives one result: the file itself when it
+// exists, else its resolved folder and its name. The path unchanged when it cannot be
+// resolved or has no GBK form.
+std::string ResolvedPath(std::string_view gbkPath);
+
 // The folder that holds the running executable, as GBK.
 std::string ProgramFolder();
 
@@ -39,8 +45,9 @@ std::string DataFolder();
 
 // Where the settings file named `settingsFileName` and the data beside it live when no
 // --settings names them; the one rule of both programs and the scheduled-start service.
-// The program's folder when it already holds that file, or can be written and is not one
-// of the system's program folders (a portable copy: /usr/…, /bin, /sbin; Program Files and
+// The program's folder when it already holds that file and no other user can change the
+// folder, or it is the user's own (the user may write it, no other user may) and not one of
+// the system's program folders (a portable copy: /usr/…, /bin, /sbin; Program Files and
 // the Windows folder); otherwise the user's data folder: "qingluan" in $XDG_DATA_HOME, else
 // ~/.local/share, created readable by its owner only; on Windows "Qingluan" in %APPDATA%.
 // The program's folder when the user's folder cannot be had either.
