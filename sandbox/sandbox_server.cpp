@@ -257,7 +257,7 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
         if (!Wait(faults->lateHandlingMs)) return false;
         SiteAnswer late =
             admin ? slot.site->HandleAdmin(request, page, TokenFault::None, slot.charset)
-                  : slot.site->HandleFront(slot.charset);
+                  : slot.site->HandleFront(request, page, slot.charset);
         if (late.newPost) WritePost(*late.newPost, slot.prefix);
         return false;
     }

@@ -118,7 +118,9 @@ TEST_F(Outage, StopDuringALongPauseEndsTheRun) {
         EXPECT_EQ(stopAt, -1);
         EXPECT_EQ(Server().Posts(0).size(), 1u);
         EXPECT_EQ(FilesLeft(0), 2u);
-        EXPECT_LE(Server().Counters(0).faultsApplied, 2);  // one attempt, see above
+        // One try: the hidden draft, which libcurl may send once more on a fresh connection
+        // when the reused one dies (5.x turns a second one back to the first draft).
+        EXPECT_LE(Server().Counters(0).faultsApplied, 3);
         TearDown();
     }
 }

@@ -126,7 +126,7 @@ TEST_F(RunLogFile, ControlCharactersInANameCannotForgeRows) {
     host->settings.选择框失败时重复尝试 = false;
     sandbox::Faults faults;
     faults.page = "save_log.php";
-    faults.httpStatus = 500;
+    faults.redirectLocation = "./admin_log.php?error_post_per_day=1";  // refused
     faults.count = 1;
     Server().SetFaults(0, faults);
     RunOnce();

@@ -430,12 +430,13 @@ TEST_F(ConfigStoreTest, FilesHoldingPasswordsAreTheOwnersOnly) {
         EXPECT_EQ(Mode(m_file), 0600u);
         EXPECT_EQ(tightened.size(), 4u);
     }
-    // A read-only binding changes nothing.
+    // A read-only binding loads the passwords too: a command that only reads (login, a run,
+    // sites show) narrows the file as well.
     chmod(m_file.c_str(), 0644);
     {
         ConfigStore store;
         store.Bind(m_file, ConfigStore::BindMode::ReadOnly);
-        EXPECT_EQ(Mode(m_file), 0644u);
+        EXPECT_EQ(Mode(m_file), 0600u);
     }
     ConfigStore::SetTightenedNotice({});
     EXPECT_EQ(tightened.front(), G(m_file.c_str()));
