@@ -52,7 +52,7 @@ bool Fill(const std::string& path) {
     sqlite3_prepare_v2(db,
                        "INSERT INTO attempts (domain, user, path, size, modified, hash, title,"
                        " post_date, sent_at, outcome, article_id) VALUES"
-                       " (?1, 'admin', ?2, 1000, 1, ?3, ?4, ?5, ?5, ?6, ?7)",
+                       " (?1, ?8, ?2, 1000, 1, ?3, ?4, ?5, ?5, ?6, ?7)",
                        -1, &insert, nullptr);
     for (int i = 0; i < kAttempts; ++i) {
         const std::string domain = "blog" + std::to_string(i % kSites) + ".example";
@@ -62,7 +62,10 @@ bool Fill(const std::string& path) {
         const std::string title = "title " + std::to_string(i);
         const std::string date = Date(i * 336 / kAttempts, i % 86400);
         const char* outcome = i % kUnknownEvery == 0 ? "unknown" : "confirmed";
-        sqlite3_bind_text(insert, 1, domain.c_str(), -1, SQLITE_TRANSIENT);
+        // Texts of the system are kept as bytes, as the journal binds them.
+        sqlite3_bind_blob(insert, 1, domain.data(), static_cast<int>(domain.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 8, "admin", 5, SQLITE_STATIC);
         sqlite3_bind_blob(insert, 2, file.data(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, hash, -1, SQLITE_TRANSIENT);
         sqlite3_bind_blob(insert, 4, title.data(), static_cast<int>(title.size()),
@@ -109,7 +112,7 @@ int main() {
         "run start: open %.1f ms, prune %.1f ms (%lld removed), unsettled %.1f ms (%zu) = %.1f ms"
         " (goal under 50 ms) %s\n",
         openMs, pruneMs, static_cast<long long>(pruned), unknownMs, unknown.size(), runStart,
-        ok && runStart < 50 ? "ok" : "OVER");
+        ok && unknown.size() == kAttempts / kUnknownEvery && runStart < 50 ? "ok" : "OVER");
 
     // One article's look-up before it is sent, a thousand of them.
     start = std::chrono::steady_clock::now();
