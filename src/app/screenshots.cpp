@@ -145,6 +145,15 @@ int RunScreenshots(MainWindow& window, const QString& folder) {
     WaitFor([] { return false; }, 200);
     ok = Save(&window.Log(), out.filePath(QStringLiteral("log-window.png"))) && ok;
 
+    // The publish journal after that run: every article with its address on its site.
+    window.OpenHistory();
+    WaitFor([] { return false; }, 300);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QStringLiteral("发布记录窗口") || !top->isVisible()) continue;
+        ok = Save(top, out.filePath(QStringLiteral("history-window.png"))) && ok;
+        top->close();
+    }
+
     CaptureNextModal(out.filePath(QStringLiteral("text-dialog.png")));
     TextRequest help;
     help.text = G(QStringLiteral("标签1\r\n标签2\r\n标签3\r\nemlog\r\n站群"));
