@@ -13,16 +13,6 @@ char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-std::size_t Cell(unsigned char lead, unsigned char trail) {
-    return static_cast<std::size_t>(lead - kGb2312PinyinFirstLead) * 94 +
-           static_cast<std::size_t>(trail - kGb2312PinyinFirstTrail);
-}
-
-bool IsGb2312Hanzi(unsigned char lead, unsigned char trail) {
-    return lead >= kGb2312PinyinFirstLead && lead <= kGb2312PinyinLastLead &&
-           trail >= kGb2312PinyinFirstTrail && trail <= kGb2312PinyinLastTrail;
-}
-
 // The next syllable of a phrase's readings; advances past it.
 std::string_view NextSyllable(std::string_view& readings) {
     const std::size_t space = readings.find(' ');
@@ -34,7 +24,7 @@ std::string_view NextSyllable(std::string_view& readings) {
 }  // namespace
 
 std::string_view PinyinReadings(unsigned char lead, unsigned char trail) {
-    if (IsGb2312Hanzi(lead, trail)) return kGb2312Pinyin[Cell(lead, trail)];
+    if (IsGb2312Hanzi(lead, trail)) return kGb2312Pinyin[Gb2312PinyinCell(lead, trail)];
     // The rest of GBK: traditional forms (並, 丟) and rarer characters, which would
     // otherwise stay Chinese inside a pinyin alias.
     const auto code = static_cast<std::uint16_t>(lead << 8 | trail);

@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kMaxFileBytes = std::size_t(16) << 20;
 constexpr std::size_t kLongestSyllable = 6;  // zhuang, chuang, shuang
 
-bool IsGb2312Hanzi(unsigned char lead, unsigned char trail) {
-    return lead >= kGb2312PinyinFirstLead && lead <= kGb2312PinyinLastLead &&
-           trail >= kGb2312PinyinFirstTrail && trail <= kGb2312PinyinLastTrail;
-}
-
 // "" when the readings are n syllables of lower-case ASCII letters; else what is wrong.
 std::string CheckReadings(std::string_view readings, std::size_t n) {
     std::size_t count = 0;

@@ -3,18 +3,9 @@
 #include <algorithm>
 
 #include "article/pinyin_phrases.h"
+#include "article/pinyin_table.h"
 
 namespace {
-
-std::size_t Cell(unsigned char lead, unsigned char trail) {
-    return static_cast<std::size_t>(lead - kGb2312PinyinFirstLead) * 94 +
-           static_cast<std::size_t>(trail - kGb2312PinyinFirstTrail);
-}
-
-bool IsGb2312Hanzi(unsigned char lead, unsigned char trail) {
-    return lead >= kGb2312PinyinFirstLead && lead <= kGb2312PinyinLastLead &&
-           trail >= kGb2312PinyinFirstTrail && trail <= kGb2312PinyinLastTrail;
-}
 
 // The first two characters of a phrase as one number, in the table's byte order.
 std::uint32_t Key(const char* bytes) {
@@ -57,7 +48,7 @@ PinyinPhraseIndex::PinyinPhraseIndex(std::vector<std::pair<std::string, std::str
     keys_.reserve(entries_.size());
     for (const Entry& entry : entries_) {
         const auto* b = reinterpret_cast<const unsigned char*>(entry.text.data());
-        ++counts[Cell(b[0], b[1])];
+        ++counts[Gb2312PinyinCell(b[0], b[1])];
         keys_.push_back(Key(entry.text.data()));
     }
     for (std::size_t cell = 0; cell < kGb2312PinyinCells; ++cell)
@@ -69,7 +60,7 @@ std::string_view PinyinPhraseIndex::ReadingAt(std::string_view line, std::size_t
     const auto lead = static_cast<unsigned char>(line[pos]);
     const auto trail = static_cast<unsigned char>(line[pos + 1]);
     if (!IsGb2312Hanzi(lead, trail)) return {};
-    const std::size_t cell = Cell(lead, trail);
+    const std::size_t cell = Gb2312PinyinCell(lead, trail);
     const auto first = keys_.begin() + begin_[cell];
     const auto last = keys_.begin() + begin_[cell + 1];
     const std::uint32_t key = Key(line.data() + pos);
