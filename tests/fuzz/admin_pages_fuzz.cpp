@@ -28,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(AllDigits(dialect.author), "the author is digits");
     fuzz::Check(dialect.publishButton.empty() || dialect.publishButton.starts_with("pub"),
                 "the publish button is named pub…");
-    fuzz::Check(
-        dialect.publishPage.empty() || (dialect.publishPage.starts_with("/") &&
-                                        dialect.publishPage.find('/', 1) == std::string::npos),
-        "the publish page stays in the admin folder");
+    // The script is a page of the admin folder; its query may hold anything a URL may.
+    const std::string_view script =
+        std::string_view(dialect.publishPage).substr(0, dialect.publishPage.find('?'));
+    fuzz::Check(dialect.publishPage.empty() ||
+                    (script.starts_with("/") && script.find('/', 1) == std::string_view::npos),
+                "the publish page stays in the admin folder");
     (void)FindFormToken(page);
     const std::int32_t release = ProReleaseOnPage(page);
     fuzz::Check(release >= 0 && release < 1000 * 10000, "a release has three parts");
