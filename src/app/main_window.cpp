@@ -52,6 +52,7 @@
 #include "core/events.h"
 #include "core/platform/affinity.h"
 #include "qingluan_version.h"
+#include "run/publish_history.h"
 #include "run/run_controller.h"
 #include "settings/config_store.h"
 #include "settings/settings_file.h"
@@ -125,6 +126,7 @@ MainWindow::MainWindow(ConfigStore& store, MainWindowOptions options)
                              "按钮删除", "按钮清空", "按钮读取分类列表"})
         widgets.runControls.push_back(findChild<QWidget*>(U(name)));
     m_host = std::make_unique<QtRunHost>(std::move(widgets), [this] { SaveAll(); });
+    m_host->SetRunEndedHandler([this] { UpdateMovedAddressHint(); });
     m_controller = std::make_unique<RunController>(m_sites, *m_host);
     // The run lock, the journal and the history belong to the file really loaded
     // (--settings), which qingluan-cli and the service name the same way.
@@ -300,6 +302,13 @@ QWidget* MainWindow::BuildSiteGroup() {
         QToolTip::showText(domain->mapToGlobal(domain->rect().bottomRight()), plainHttp->toolTip(),
                            domain);
     });
+    // The address the site's login page moved the last login to, offered for storing.
+    QAction* moved = domain->addAction(style()->standardIcon(QStyle::SP_BrowserReload),
+                                       QLineEdit::TrailingPosition);
+    moved->setObjectName(U("动作登录转到的地址"));
+    moved->setVisible(false);
+    m_movedAddressHint = moved;
+    connect(moved, &QAction::triggered, this, [this] { OfferMovedAddress(); });
     grid->addWidget(Label(group, "标签用户", "用户："), 1, 0);
     grid->addWidget(Edit(group, "编辑框用户", ""), 1, 1);
     grid->addWidget(Label(group, "标签密码", "密码："), 1, 2);
@@ -534,12 +543,39 @@ void MainWindow::LoadSettings() {
     m_view->SelectRow(current);
     m_editor->ShowSelectedSite();
     UpdatePlainHttpHint();
+    UpdateMovedAddressHint();
 }
 
 void MainWindow::UpdatePlainHttpHint() {
     const auto* domain = findChild<QLineEdit*>(U("编辑框域名"));
     if (m_plainHttpHint && domain)
         m_plainHttpHint->setVisible(SendsPasswordInClear(G(domain->text())));
+}
+
+void MainWindow::UpdateMovedAddressHint() {
+    if (!m_movedAddressHint) return;
+    const std::int32_t row = m_view->SelectedRow();
+    std::optional<SuggestedAddress> moved;
+    if (row >= 0 && static_cast<std::size_t>(row) < m_sites.size())
+        moved = SuggestedAddressFor(SettingsPath(), m_sites[static_cast<std::size_t>(row)]);
+    m_movedAddressHint->setVisible(moved.has_value());
+    if (moved)
+        m_movedAddressHint->setToolTip(U("上次登录时，站点的登录页转到了 ") + Q(moved->origin) +
+                                       U("，点击可把域名改成 ") + Q(moved->domain));
+}
+
+void MainWindow::OfferMovedAddress() {
+    const std::int32_t row = m_view->SelectedRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_sites.size()) return;
+    const auto moved = SuggestedAddressFor(SettingsPath(), m_sites[static_cast<std::size_t>(row)]);
+    if (!moved) return;
+    const QString question = U("上次登录（") + Q(moved->seenAt) + U("）时，站点的登录页转到了 ") +
+                             Q(moved->origin) + U("。\n把域名改成 ") + Q(moved->domain) +
+                             U(" 吗？改后按“修改”保存。");
+    if (QMessageBox::question(this, kMessageTitle, question, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    if (auto* domain = findChild<QLineEdit*>(U("编辑框域名"))) domain->setText(Q(moved->domain));
 }
 
 void MainWindow::CreateTrayIcon() {
@@ -799,6 +835,7 @@ void MainWindow::OnSiteSelectionChanged() {
     m_editor->ShowSelectedSite(keys.testFlag(Qt::ShiftModifier),
                                keys.testFlag(Qt::ControlModifier));
     UpdatePlainHttpHint();
+    UpdateMovedAddressHint();
     m_controller->SiteSelectionChanged(m_view->SelectedRow() + 1);
 }
 

@@ -115,6 +115,8 @@ private:
     void OnSiteSelectionChanged();
     // The warning in the domain box: shown while the domain means plain http.
     void UpdatePlainHttpHint();
+    void UpdateMovedAddressHint();
+    void OfferMovedAddress();
     void OnRowItemChanged(int row);
     void PickFolder();
     void ImportSites();
@@ -134,6 +136,7 @@ private:
 
     QPushButton* m_start = nullptr;
     QAction* m_plainHttpHint = nullptr;
+    QAction* m_movedAddressHint = nullptr;
     QPushButton* m_siteStop = nullptr;
     QPushButton* m_add = nullptr;
     QStackedWidget* m_addOrStop = nullptr;

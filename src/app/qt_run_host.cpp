@@ -75,6 +75,7 @@ void QtRunHost::SetRunControlsEnabled(bool enabled) {
     }
     for (std::size_t i = 0; i < m_w.runControls.size(); ++i)
         m_w.runControls[i]->setEnabled(i >= m_enabledBefore.size() || m_enabledBefore[i]);
+    if (m_runEnded && !m_quiet) m_runEnded();
 }
 
 void QtRunHost::SetSiteStopVisible(bool visible) {

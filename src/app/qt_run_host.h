@@ -54,6 +54,9 @@ public:
     // After the program has ended (a close that a test's end action did not carry out)
     // the run may still wind down: it shows nothing more.
     void SetQuiet(bool quiet) { m_quiet = quiet; }
+    // Called when a run has ended and its controls are back: what the run learnt (a
+    // site's moved login) may be shown.
+    void SetRunEndedHandler(std::function<void()> handler) { m_runEnded = std::move(handler); }
 
     BasicSettings ReadRunSettings() override;
     void SetStartCaption(const std::string& caption) override;
@@ -87,4 +90,5 @@ private:
     // stay disabled when the run gives the others back.
     std::vector<bool> m_enabledBefore;
     bool m_quiet = false;
+    std::function<void()> m_runEnded;
 };

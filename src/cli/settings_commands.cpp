@@ -11,6 +11,7 @@
 #include "cli/site_json.h"
 #include "core/charset.h"
 #include "core/platform/files.h"
+#include "run/publish_history.h"
 #include "settings/settings_file.h"
 #include "settings/site_records.h"
 
@@ -73,6 +74,14 @@ int SitesShow(CliContext& context, const std::string& number, const ShowOptions&
         return CliFail("no site " + number + " (the file has " + std::to_string(sites.size()) +
                        " sites)");
     NotePlainHttp(n, sites[n - 1]);
+    if (const auto moved = SuggestedAddressFor(context.settingsPath, sites[n - 1])) {
+        const std::string domain = charset::GbkToUtf8(moved->domain);
+        std::fprintf(stderr,
+                     "qingluan-cli: note: at its last login (%s) site %zu's login page moved the "
+                     "login to %s; to log in there directly: qingluan-cli sites set %zu 域名=%s\n",
+                     moved->seenAt.c_str(), n, charset::GbkToUtf8(moved->origin).c_str(), n,
+                     domain.c_str());
+    }
     MaskPasswords(sites, options);
     if (format == "json") {
         PrintUtf8(SiteJson(sites[n - 1]) + "\n");

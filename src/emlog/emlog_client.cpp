@@ -28,19 +28,33 @@ std::string BlogBase(const std::string& domain) {
     return "http://" + domain;
 }
 
+namespace {
+
+// The part of a 域名 below its host: "" or "/blog".
+std::string PathBelowHost(const std::string& domain) {
+    const std::string lowered = gbk::AsciiLower(std::string_view(domain).substr(0, 8));
+    const std::size_t hostStart = lowered.starts_with("https://")  ? 8
+                                  : lowered.starts_with("https:")  ? 6
+                                  : lowered.starts_with("http://") ? 7
+                                                                   : 0;
+    const std::size_t slash = domain.find('/', hostStart);
+    return slash == std::string::npos ? "" : domain.substr(slash);
+}
+
+}  // namespace
+
 std::string AdminBase(const SiteConfig& site) {
     // The loader fills in "admin"; a record built elsewhere may not have.
     const std::string folder = site.后台.empty() ? std::string("admin") : site.后台;
-    if (!site.sessionOrigin.empty()) {
-        // The path below the host stays as typed: only scheme, host and port moved.
-        const std::string lowered = gbk::AsciiLower(std::string_view(site.域名).substr(0, 8));
-        const std::size_t hostStart = lowered.starts_with("https://")  ? 8
-                                      : lowered.starts_with("https:")  ? 6
-                                      : lowered.starts_with("http://") ? 7
-                                                                       : 0;
-        const std::size_t slash = site.域名.find('/', hostStart);
-        const std::string path = slash == std::string::npos ? "" : site.域名.substr(slash);
-        return site.sessionOrigin + path + "/" + folder;
-    }
+    // The path below the host stays as typed: only scheme, host and port moved.
+    if (!site.sessionOrigin.empty())
+        return site.sessionOrigin + PathBelowHost(site.域名) + "/" + folder;
     return BlogBase(site.域名) + "/" + folder;
+}
+
+std::string DomainAfterMove(const std::string& domain, const std::string& origin) {
+    const std::string path = PathBelowHost(domain);
+    if (gbk::AsciiLower(std::string_view(origin).substr(0, 7)) == "http://")
+        return origin.substr(7) + path;
+    return origin + path;
 }

@@ -65,3 +65,7 @@ private:
 std::string AdminBase(const SiteConfig& site);
 // The blog's own address from a 域名: "http://" + 域名, or "https://host" for a TLS site.
 std::string BlogBase(const std::string& domain);
+// The 域名 that reaches a site directly after its login moved to `origin`
+// ("https://www.x.com"): the origin with the typed path below the host, "http://" left
+// out as 域名 is usually written.
+std::string DomainAfterMove(const std::string& domain, const std::string& origin);

@@ -1,6 +1,7 @@
 #include "run/publish_history.h"
 
 #include "core/charset.h"
+#include "core/gbk_text.h"
 #include "core/platform/file_lock.h"
 #include "core/platform/files.h"
 #include "core/platform/paths.h"
@@ -127,6 +128,22 @@ bool StreamHistory(const std::string& gbkSettingsPath, const HistoryFilter& filt
         return true;
     error = journal.LastError();
     return false;
+}
+
+std::optional<SuggestedAddress> SuggestedAddressFor(const std::string& gbkSettingsPath,
+                                                    const SiteConfig& site) {
+    const std::string path = JournalPathFor(gbkSettingsPath);
+    if (!platform::FileExists(path)) return std::nullopt;
+    PublishJournal journal;
+    std::string error;
+    if (!journal.OpenReadOnly(path, error)) return std::nullopt;
+    const auto move = journal.LastLoginMove(JournalSite{site.域名, site.用户});
+    if (!move) return std::nullopt;
+    SuggestedAddress suggested{DomainAfterMove(site.域名, move->origin), move->origin,
+                               move->seenAt};
+    // Already stored as it (another account of the site may have moved it): nothing to offer.
+    if (gbk::AsciiLower(suggested.domain) == gbk::AsciiLower(site.域名)) return std::nullopt;
+    return suggested;
 }
 
 bool SettleByHand(const std::string& gbkSettingsPath, std::int64_t attemptId,

@@ -53,6 +53,16 @@ bool ReadHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter
 bool StreamHistory(const std::string& gbkSettingsPath, const HistoryFilter& filter,
                    const std::function<bool(const HistoryEntry&)>& each, std::string& error);
 
+// Where the site's login page moved the last login, as a 域名 to store: what the editor
+// and `sites show` offer. Nothing when the journal knows no move for the site as stored.
+struct SuggestedAddress {
+    std::string domain;  // the 域名 to store
+    std::string origin;  // where the login went
+    std::string seenAt;
+};
+std::optional<SuggestedAddress> SuggestedAddressFor(const std::string& gbkSettingsPath,
+                                                    const SiteConfig& site);
+
 // The user's word on an attempt the program could not settle (or any other): published,
 // not published (its article may be sent again), or forgotten. Refused while a run of the
 // settings file is going on.

@@ -37,7 +37,12 @@ constexpr const char* kSchema =
     // A site's attempts in the order sent (the rowid rides along), and every attempt by
     // the time it was sent: the history streams both newest first without sorting.
     "CREATE INDEX IF NOT EXISTS attempts_site_order ON attempts(domain, user);"
-    "CREATE INDEX IF NOT EXISTS attempts_sent ON attempts(sent_at);";
+    "CREATE INDEX IF NOT EXISTS attempts_sent ON attempts(sent_at);"
+    // Where each site's login page last moved the login: the editor offers it as the
+    // site's address.
+    "CREATE TABLE IF NOT EXISTS login_moves ("
+    " domain BLOB NOT NULL, user BLOB NOT NULL, origin BLOB NOT NULL, seen_at TEXT NOT NULL,"
+    " PRIMARY KEY (domain, user));";
 
 // The mark of our journals in the database header, so another database is never taken
 // for one.
@@ -308,6 +313,38 @@ std::vector<JournalAttempt> PublishJournal::UnknownAttempts(const JournalSite& s
     }
     if (ok) *ok = true;
     return out;
+}
+
+bool PublishJournal::NoteLoginMove(const JournalSite& site, const std::string& origin) {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return false;
+    Statement s(Db(m_db), origin.empty()
+                              ? "DELETE FROM login_moves WHERE domain = ?1 AND user = ?2"
+                              : "INSERT OR REPLACE INTO login_moves (domain, user, origin, seen_at)"
+                                " VALUES (?1, ?2, ?3, ?4)");
+    if (!s.Ok()) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    s.Blob(1, site.domain).Blob(2, site.user);
+    if (!origin.empty()) s.Blob(3, origin).Text(4, FormatNow(TimeFormat::DateTime));
+    if (s.Step() != SQLITE_DONE) {
+        m_lastError = ErrorOf(Db(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::optional<LoginMove> PublishJournal::LastLoginMove(const JournalSite& site) const {
+    std::lock_guard lock(JournalMutex());
+    if (!m_db) return std::nullopt;
+    // A journal of an older copy opened for reading has no such table: nothing known.
+    Statement s(Db(m_db),
+                "SELECT origin, seen_at FROM login_moves WHERE domain = ?1 AND user = ?2");
+    if (!s.Ok()) return std::nullopt;
+    s.Blob(1, site.domain).Blob(2, site.user);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    return LoginMove{s.ColumnBytes(0), s.ColumnBytes(1)};
 }
 
 std::optional<JournalAttempt> PublishJournal::LatestFor(const JournalSite& site,

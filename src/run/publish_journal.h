@@ -36,6 +36,12 @@ struct JournalAttempt {
     std::string settledAt;
 };
 
+// Where a site's login page moved the login: scheme, host and port ("https://www.x.com").
+struct LoginMove {
+    std::string origin;
+    std::string seenAt;  // local time of that login
+};
+
 // What the history asks for: all of it by default, newest first.
 struct JournalQuery {
     std::string domain;  // empty: every site
@@ -78,6 +84,11 @@ public:
     // The article id the site gave the attempt's hidden draft, written as soon as it is
     // known, while the outcome is still unknown.
     bool SetArticleId(std::int64_t id, std::int64_t articleId);
+
+    // Written at each login of the site: where its login page moved the login, empty when
+    // it stayed at the typed address (the last move is forgotten then).
+    bool NoteLoginMove(const JournalSite& site, const std::string& origin);
+    std::optional<LoginMove> LastLoginMove(const JournalSite& site) const;
 
     // The site's unsettled attempts, oldest first; *ok false when the journal could not be
     // read (a damaged file): nothing may be sent then.

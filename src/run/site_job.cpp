@@ -126,6 +126,9 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     }
     if (!site.sessionOrigin.empty())
         Row(run, number, t.addressMovedLeft + site.sessionOrigin + t.addressMovedRight);
+    // Kept for the editor and `sites show`, which offer the address to store; a login at
+    // the typed address forgets an older move.
+    run.journal.NoteLoginMove(JournalSiteOf(site), site.sessionOrigin);
     Row(run, number, t.loginOk);
     // On the window's thread a stop clicked during the login waits in the event queue:
     // see it now, not inside the next publish.

@@ -16,6 +16,8 @@
 #include "app/scheduler_window.h"
 #include "app/text_dialog.h"
 #include "main_window_harness.h"
+#include "run/publish_history.h"
+#include "run/publish_journal.h"
 #include "tools/category_tools.h"
 
 using namespace main_window_test;
@@ -112,6 +114,36 @@ private slots:
             domain->setText(U(c.text));
             QVERIFY2(hint->isVisible() == c.hint, c.text);
         }
+    }
+
+    // After a run whose login was moved to the site's www host, the 域名 box offers that
+    // address; accepting fills the box, and 修改 stores it as any edit.
+    void OffersTheAddressTheLastLoginMovedTo() {
+        Harness h({U("[站点配置]"), U("站点数=2"), U("现行项=0"), U("[站点序号_1]"),
+                   U("域名=a.example/blog"), U("用户=admin"), U("[站点序号_2]"),
+                   U("域名=b.example"), U("用户=admin")});
+        {
+            PublishJournal journal;
+            std::string error;
+            QVERIFY(journal.Open(JournalPathFor(Gbk(h.iniPath)), error));
+            QVERIFY(journal.NoteLoginMove({"a.example/blog", "admin"}, "https://www.a.example"));
+        }
+        auto* domain = h.W<QLineEdit>("编辑框域名");
+        auto* hint = domain->findChild<QAction*>(U("动作登录转到的地址"));
+        QVERIFY(hint);
+        h.ClickRow(1);
+        QVERIFY(!hint->isVisible());
+        h.ClickRow(0);
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->toolTip().contains(U("https://www.a.example/blog")));
+        QVERIFY(
+            !SavePicture(h.window.get(), QStringLiteral("main-window-moved-address")).isEmpty());
+        MessageAnswer seen;
+        auto watch = AnswerNextMessageBox(QMessageBox::Ok, &seen);
+        hint->trigger();
+        QVERIFY(seen.seen);
+        QVERIFY(seen.text.contains(U("https://www.a.example")));
+        QCOMPARE(domain->text(), U("https://www.a.example/blog"));
     }
 
     void ReadsTheShownSitesCategoriesAndChecksThem() {

@@ -212,6 +212,34 @@ TEST_F(EmlogCli, LoginNamesARefusalAHiddenSignInAndAMovedAddress) {
     EXPECT_EQ(m_server->Counters(4).logins, 1);
 }
 
+// A run that followed a site's move to its www host remembers where it went: `sites show`
+// offers the 域名 to store, and once it is stored (the login stays put) offers nothing.
+TEST_F(EmlogCli, SitesShowOffersTheAddressTheLoginMovedTo) {
+    WriteSites();
+    const std::string port = std::to_string(m_server->port());
+    const auto folder = m_dir / "moved-articles";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.txt", std::ios::binary) << charset::Utf8ToGbk("标题\r\n正文。\r\n");
+    ASSERT_EQ(Run({"sites", "add", "localhost:" + port + "/moved", "admin", "admin888",
+                   "后台=admin", "文件过滤=*.txt", "首行标题=真", "文章目录=" + folder.string()})
+                  .exitCode,
+              0);
+    const std::string hint =
+        "site 6's login page moved the login to http://www.localhost:" + port +
+        "; to log in there directly: qingluan-cli sites set 6 域名=" + "www.localhost:" + port +
+        "/moved\n";
+    EXPECT_EQ(Run({"sites", "show", "6"}).err.find("moved the login"), std::string::npos);
+    const CliResult run = Run({"run", "--sites", "6", "--no-shutdown"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(Run({"sites", "show", "6"}).err.find(hint), std::string::npos);
+    EXPECT_EQ(Run({"sites", "show", "5"}).err.find("moved the login"), std::string::npos);
+    ASSERT_EQ(Run({"sites", "set", "6", "域名=www.localhost:" + port + "/moved"}).exitCode, 0);
+    std::ofstream(folder / "b.txt", std::ios::binary) << charset::Utf8ToGbk("标题二\r\n正文。\r\n");
+    ASSERT_EQ(Run({"run", "--sites", "6", "--no-shutdown"}).exitCode, 0);
+    EXPECT_EQ(Run({"sites", "show", "6"}).err.find("moved the login"), std::string::npos);
+    EXPECT_EQ(m_server->Posts(5).size(), 2u);
+}
+
 // As a site job would skip it: a file that is only its title line (the sites take the
 // first line as the title) is not sent with an empty body.
 TEST_F(EmlogCli, PublishSendsNothingForAnEmptyBody) {

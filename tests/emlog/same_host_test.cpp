@@ -134,4 +134,28 @@ TEST(AdminBaseTest, ASessionMovedKeepsThePathBelowTheHost) {
     EXPECT_EQ(AdminBase(site), "http://127.0.0.1:8533/manage");
 }
 
+// The 域名 offered for storing after a move reaches the same admin as the session did.
+TEST(AdminBaseTest, DomainAfterMoveReachesTheMovedAdmin) {
+    const struct {
+        const char* typed;
+        const char* origin;
+        const char* stored;
+    } cases[] = {
+        {"example.com/blog", "https://www.example.com", "https://www.example.com/blog"},
+        {"https://example.com", "https://www.example.com", "https://www.example.com"},
+        {"www.example.com", "http://example.com", "example.com"},
+        {"localhost:8533", "http://127.0.0.1:8533", "127.0.0.1:8533"},
+        {"http://example.com/a/b", "https://example.com", "https://example.com/a/b"},
+    };
+    for (const auto& c : cases) {
+        SiteConfig site;
+        site.域名 = c.typed;
+        site.sessionOrigin = c.origin;
+        SiteConfig stored;
+        stored.域名 = DomainAfterMove(c.typed, c.origin);
+        EXPECT_EQ(stored.域名, c.stored) << c.typed;
+        EXPECT_EQ(AdminBase(stored), AdminBase(site)) << c.typed;
+    }
+}
+
 }  // namespace
