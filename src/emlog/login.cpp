@@ -22,6 +22,12 @@ const std::string& AdminTitleMarker() {
     return marker;
 }
 
+// emlog 5.0 puts the blog's name first: "<title>blog - 管理中心</title>".
+const std::string& AdminTitleEndMarker() {
+    static const std::string marker = charset::Utf8ToGbk(" - 管理中心</title>");
+    return marker;
+}
+
 // Every occurrence of `from`, compared without regard to ASCII case, replaced by `to`.
 std::string ReplaceNoCase(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
@@ -62,7 +68,15 @@ bool RefusesUser(std::string_view page, std::string_view finalUrl) {
 // 5.x and 6.x: the admin centre's exact title, which also tells a GBK site that answers in
 // UTF-8 (a wrong 编码 setting, which would garble every article) from a good login.
 bool HasAdminTitle(std::string_view page) {
-    return page.find(AdminTitleMarker()) != std::string_view::npos;
+    return page.find(AdminTitleMarker()) != std::string_view::npos ||
+           page.find(AdminTitleEndMarker()) != std::string_view::npos;
+}
+
+// emlog pro up to 1.1 signs in through 5.x's form but writes through its own pages: its
+// menu links to article.php?action=write where 5.x links to write_log.php.
+bool IsEarlyProAdmin(std::string_view page) {
+    return page.find("article.php?action=write") != std::string_view::npos &&
+           page.find("write_log.php") == std::string_view::npos;
 }
 
 // A page of a logged-in pro admin, in any language and for any role: the admin centre's
@@ -246,6 +260,15 @@ LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptch
                           askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
         if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
+    }
+    if (IsEarlyProAdmin(page)) {
+        site.adminKind = AdminKind::Pro;
+        client.Token() = FetchProToken(client);
+        LearnDialect(
+            client,
+            client.Http().Request(client.AdminUrl(pro_page::kWrite), "", FileEncoding::Utf8),
+            ProReleaseOnPage(page));
+        return LoginResult::Ok;
     }
     const std::string writePage =
         client.Http().Request(client.AdminUrl(admin_page::kWriteLog), "", FileEncoding::Auto);
