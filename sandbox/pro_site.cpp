@@ -303,7 +303,10 @@ SiteAnswer ProSite::Articles(Call& call) {
     if (action == "write") {
         // The free edition sends its writers to the licence page after 50 articles; the
         // save page goes on storing them.
-        if (m_posts.size() >= kFreeEditionPosts) return RedirectWith(call, "./auth.php", {});
+        // With the reason in the query before 2.6.16, in the session since.
+        if (m_posts.size() >= kFreeEditionPosts)
+            return RedirectWith(
+                call, Release() < 20616 ? "./auth.php?error_article=1" : "./auth.php", {});
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
     if (action == "edit") {
