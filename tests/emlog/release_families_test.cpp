@@ -13,6 +13,7 @@
 #include "core/charset.h"
 #include "core/platform/paths.h"
 #include "emlog/article_delete.h"
+#include "emlog/article_search.h"
 #include "emlog/article_state.h"
 #include "emlog/categories.h"
 #include "emlog/http_client.h"
@@ -298,8 +299,8 @@ TEST_F(ReleaseFamiliesTest, PastTheFreeEditionsFiftyTheDefaultsPublish) {
 
 // emlog's two steps on every family: the hidden draft is stored hidden and named by its
 // id, the publish by that id makes it public without a second article, and the article's
-// edit page tells draft, published and gone apart. On 5.x a draft sent again with the same
-// title and date comes back with the same id.
+// edit page and the lists searched by title tell draft, published and gone apart. On 5.x
+// a draft sent again with the same title and date comes back with the same id.
 TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
     for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
         SCOPED_TRACE(kFamilies[i].options);
@@ -314,6 +315,10 @@ TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
         EXPECT_TRUE(Server().Posts(i)[0].draft);
         EXPECT_EQ(Server().Posts(i)[0].id, draft.id);
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Draft);
+        const std::string title = Gbk("两步文章");
+        const char* date = "2026-05-06 07:08:09";
+        EXPECT_EQ(FindArticleByTitle(site, title, date, ArticleList::Drafts).id, draft.id);
+        EXPECT_EQ(FindArticleByTitle(site, title, date).result, ArticleSearch::Result::NotFound);
         if (kFamilies[i].kind == AdminKind::Classic) {
             EXPECT_EQ(SaveHiddenDraft(site, fields).id, draft.id);
             EXPECT_EQ(Server().Posts(i).size(), 1u);
@@ -329,6 +334,9 @@ TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
         EXPECT_EQ(posts[0].sort, "1");
         EXPECT_EQ(posts[0].postdate, "2026-05-06 07:08:09");
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Published);
+        const ArticleSearch found = FindArticleByTitle(site, title, date);
+        EXPECT_EQ(found.result, ArticleSearch::Result::Found);
+        EXPECT_EQ(found.id, draft.id);
 
         EXPECT_TRUE(DeleteArticle(site, draft.id));
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Gone);
