@@ -73,10 +73,12 @@ bool HasAdminTitle(std::string_view page) {
 }
 
 // emlog pro up to 1.1 signs in through 5.x's form but writes through its own pages: its
-// menu links to article.php?action=write where 5.x links to write_log.php.
+// menu links to article.php?action=write where 5.x links to write_log.php. Both links are
+// ASCII, so the page tells it also when read in the wrong charset.
 bool IsEarlyProAdmin(std::string_view page) {
     return page.find("article.php?action=write") != std::string_view::npos &&
-           page.find("write_log.php") == std::string_view::npos;
+           page.find("write_log.php") == std::string_view::npos &&
+           gbk::FindNoCase(page, "action=logout") != std::string_view::npos;
 }
 
 // A page of a logged-in pro admin, in any language and for any role: the admin centre's
@@ -254,14 +256,16 @@ LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptch
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
     const std::string& page = answer.text;
-    if (!HasAdminTitle(page)) {
+    // Pro is UTF-8 whatever 编码 says, so its admin may have been read as GBK.
+    const bool earlyPro = IsEarlyProAdmin(page);
+    if (!earlyPro && !HasAdminTitle(page)) {
         if (RefusesCaptcha(page, answer.finalUrl))
             return Refuse(page, quiet,
                           askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
         if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
     }
-    if (IsEarlyProAdmin(page)) {
+    if (earlyPro) {
         site.adminKind = AdminKind::Pro;
         client.Token() = FetchProToken(client);
         LearnDialect(

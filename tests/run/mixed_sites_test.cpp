@@ -56,7 +56,13 @@ TEST_F(RunMixedSites, OlderReleasesGetEachArticleOnce) {
                {.articles = 4, .deletePosted = true, .gbkSite = true, .classicRelease = 50201},
                {.articles = 4, .deletePosted = true, .proRelease = 10001, .licenceEvery = 3},
                {.articles = 4, .deletePosted = true, .proRelease = 10301, .licenceEvery = 4},
-               {.articles = 4, .deletePosted = true, .proRelease = 10903}});
+               {.articles = 4, .deletePosted = true, .proRelease = 10903},
+               // A record saying GBK: pro is UTF-8 all the same.
+               {.articles = 4,
+                .deletePosted = true,
+                .gbkSite = true,
+                .proRelease = 10101,
+                .licenceEvery = 5}});
     host->settings.选择框失败时重复尝试 = true;
     RunOnce(false);
     for (std::size_t i = 0; i < sites.size(); ++i) {
