@@ -29,7 +29,8 @@ std::string TokenInput(const PageContext& page) {
 
 // The frame every admin page shares once logged in.
 std::string AdminFrame(const PageContext& page, std::string_view content) {
-    std::string html = Head(page, "管理中心 - " + HtmlEscape(page.blogName));
+    std::string html = Head(page, page.nameFirst ? HtmlEscape(page.blogName) + " - 管理中心"
+                                                 : "管理中心 - " + HtmlEscape(page.blogName));
     html +=
         "<body>\n<div id=\"mainpage\">\n<div id=\"header\">\n<div id=\"user\">"
         "<a href=\"./\">管理首页</a> | <a href=\"./?action=logout\">退出</a></div>\n"

@@ -15,6 +15,7 @@ struct PageContext {
     SiteCharset charset = SiteCharset::Utf8;  // charset the page is sent in
     std::string token;                        // empty: no token input on the page
     std::int32_t userId = 1;                  // the logged-in user, the write form's author
+    bool nameFirst = false;                   // emlog 5.0's admin title: "blog - 管理中心"
 };
 
 struct CategoryRow {

@@ -178,6 +178,9 @@ SiteAnswer EmlogSite::HandleFront(const HttpRequest& request, std::string_view p
 
 SiteAnswer EmlogSite::HandleAdmin(const HttpRequest& request, std::string_view page,
                                   TokenFault tokenFault, SiteCharset answerCharset) {
+    // Up to 5.2 emlog has no form tokens at all.
+    if (m_options.classicRelease != 0 && m_options.classicRelease < 50300)
+        tokenFault = TokenFault::Nowhere;
     Call call{request, std::string(page), ParseForm(request.query), {}, tokenFault, answerCharset};
     if (request.method == "POST") call.form = ParseForm(request.body);
     std::lock_guard lock(m_mutex);
@@ -247,7 +250,9 @@ SiteAnswer EmlogSite::Index(Call& call) {
     if (!call.loggedIn) return LoginPageAnswer(call, "");
     SiteAnswer answer;
     std::string token = call.tokenFault == TokenFault::None ? call.token : "";
-    answer.response.body = AdminCenterPage({m_options.blogName, call.answerCharset, token});
+    PageContext context{m_options.blogName, call.answerCharset, token};
+    context.nameFirst = SaysTrue();
+    answer.response.body = AdminCenterPage(context);
     answer.response.AddHeader("Set-Cookie",
                               "EM_TOKENCOOKIE_" + m_cookieSuffix + "=" + call.token + "; path=/");
     return answer;
@@ -410,8 +415,8 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
             "autosave_gid:" + std::to_string(id) + "_df:" + std::to_string(drafts) + "_";
         return answer;
     }
-    answer.response = Redirect(post.draft ? "./admin_log.php?pid=draft&active_savedraft=1"
-                                          : "./admin_log.php?active_post=1");
+    answer.response = Redirect(post.draft ? "./admin_log.php?pid=draft&active_savedraft=" + Yes()
+                                          : "./admin_log.php?active_post=" + Yes());
     return answer;
 }
 
@@ -432,9 +437,11 @@ SiteAnswer EmlogSite::AdminLog(Call& call) {
     if (action == "operate_log") return DeleteArticles(call);
     std::string notice;
     if (m_options.silentNotices) call.query.clear();
-    if (HasValue(call.query, "active_post")) notice = ActivedSpan("发布成功");
+    if (HasValue(call.query, "active_post"))
+        notice = ActivedSpan(SaysTrue() ? "发布日志成功" : "发布成功");
     if (HasValue(call.query, "active_savelog")) notice = ActivedSpan("保存成功");
-    if (HasValue(call.query, "active_del")) notice = ActivedSpan("删除成功");
+    if (HasValue(call.query, "active_del"))
+        notice = ActivedSpan(SaysTrue() ? "删除日志成功" : "删除成功");
     if (HasValue(call.query, "error_a")) notice = ErrorSpan("请选择要处理的文章");
     if (HasValue(call.query, "error_b")) notice = ErrorSpan("请选择要执行的操作");
     SiteAnswer answer;
@@ -482,7 +489,7 @@ SiteAnswer EmlogSite::DeleteArticles(Call& call) {
         m_postByTitleDate.clear();
         for (std::size_t i = 0; i < m_postKeys.size(); ++i) m_postByTitleDate[m_postKeys[i]] = i;
     }
-    answer.response = Redirect("./admin_log.php?active_del=1");
+    answer.response = Redirect("./admin_log.php?active_del=" + Yes());
     return answer;
 }
 
@@ -527,7 +534,7 @@ SiteAnswer EmlogSite::AddCategory(Call& call) {
     std::int32_t pid = IntVal(FindValue(call.form, "pid"));
     SiteAnswer answer;
     auto fail = [&](const char* error) {
-        answer.response = Redirect(std::string("./sort.php?") + error + "=1");
+        answer.response = Redirect(std::string("./sort.php?") + error + "=" + Yes());
         return answer;
     };
     if (category.name.empty()) return fail("error_a");
@@ -550,7 +557,7 @@ SiteAnswer EmlogSite::AddCategory(Call& call) {
     category.parent = parentOk ? pid : 0;
     category.id = m_nextSortId++;
     m_categories.push_back(std::move(category));
-    answer.response = Redirect("./sort.php?active_add=1");
+    answer.response = Redirect("./sort.php?active_add=" + Yes());
     return answer;
 }
 
@@ -565,8 +572,16 @@ SiteAnswer EmlogSite::DeleteCategory(Call& call) {
         if (IntVal(p.sort) == sid) p.sort = "-1";
     }
     SiteAnswer answer;
-    answer.response = Redirect("./sort.php?active_del=1");
+    answer.response = Redirect("./sort.php?active_del=" + Yes());
     return answer;
+}
+
+bool EmlogSite::SaysTrue() const {
+    return m_options.classicRelease != 0 && m_options.classicRelease < 50100;
+}
+
+std::string EmlogSite::Yes() const {
+    return SaysTrue() ? "true" : "1";
 }
 
 void EmlogSite::SetPassword(std::string password) {

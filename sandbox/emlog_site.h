@@ -75,6 +75,10 @@ private:
     SiteAnswer TokenError(const Call& call) const;
     SiteAnswer LoginPageAnswer(const Call& call, std::string_view message) const;
     std::string UniqueAlias(std::string alias) const;
+    // emlog 5.0: redirects say "true" where later releases say "1", and the notices call
+    // articles 日志.
+    bool SaysTrue() const;
+    std::string Yes() const;
 
     mutable std::mutex m_mutex;
     SiteOptions m_options;

@@ -36,8 +36,11 @@ std::string AdminFrame(const ProPageContext& page, std::string_view content) {
         "<li><a href=\"./\">控制台</a></li>\n<li><a href=\"article.php?action=write\">写文章</a>"
         "</li>\n<li><a href=\"article.php\">文章</a></li>\n";
     if (!page.writer) html += "<li><a href=\"sort.php\">分类</a></li>\n";
+    html += "<li><a class=\"nav-link\" href=\"";
+    // Up to 1.1 the admin still signs out through 5.x's index.php.
+    html += page.release < 10200 ? "./?action=logout" : "account.php?action=logout";
     html +=
-        "<li><a class=\"nav-link\" href=\"account.php?action=logout\" title=\"退出\">退出</a>"
+        "\" title=\"退出\">退出</a>"
         "</li>\n</ul>\n<div id=\"content-wrapper\">\n<div class=\"container-fluid\">\n";
     html += Notice(page.notice);
     html += content;
@@ -73,8 +76,9 @@ std::string ProSignInPage(const ProPageContext& page, bool captcha, std::string_
 }
 
 static std::string ReleaseName(std::int32_t release) {
-    return std::to_string(release / 10000) + "." + std::to_string(release / 100 % 100) + "." +
-           std::to_string(release % 100);
+    // Pro 1.0.1 names itself "pro v1.0.1".
+    return (release < 10100 ? "v" : "") + std::to_string(release / 10000) + "." +
+           std::to_string(release / 100 % 100) + "." + std::to_string(release % 100);
 }
 
 std::string ProDashboardPage(const ProPageContext& page) {

@@ -85,8 +85,24 @@ SiteAnswer ProSite::HandleAdmin(const HttpRequest& request, std::string_view pag
         call.session = RandomHex(26);
         call.newSession = true;
     }
+    const bool oldLogin = Release() < 10200;
+    if (oldLogin && (call.page.empty() || call.page == "index.php")) {
+        const std::string_view action = FindValue(call.query, "action");
+        if (action == "login") return OldLogin(call);
+        if (action == "logout") {
+            if (call.loggedIn) m_logins.erase(call.auth);
+            return RedirectWith(call, "../", {});
+        }
+    }
+    if (call.loggedIn && LicenceDetour())
+        return RedirectWith(call, Release() < 10200 ? "register.php" : "auth.php", {});
     if (call.page.empty() || call.page == "index.php") return Index(call);
-    if (call.page == "account.php") return Account(call);
+    if (call.page == "account.php" && !oldLogin) return Account(call);
+    if ((call.page == "register.php" && Release() < 10200) ||
+        (call.page == "auth.php" && Release() >= 10200)) {
+        if (!call.loggedIn) return RedirectWith(call, CheckLoginLocation(call), {});
+        return Page(call, ProMessagePage("您的emlog pro尚未注册"));
+    }
     if (call.page != "article.php" && call.page != "article_save.php" && call.page != "sort.php") {
         SiteAnswer answer;
         answer.response.status = 404;
@@ -95,6 +111,7 @@ SiteAnswer ProSite::HandleAdmin(const HttpRequest& request, std::string_view pag
     }
     if (!call.loggedIn) {
         if (call.page == "article_save.php") ++m_counters.rejectedPublishes;
+        if (oldLogin) return OldLoginPage(call, "");
         return RedirectWith(call, CheckLoginLocation(call), {});
     }
     if (call.page == "article_save.php") return SaveArticle(call);
@@ -178,7 +195,46 @@ SiteAnswer ProSite::TokenError() const {
     return answer;
 }
 
+bool ProSite::LicenceDetour() {
+    // 1.9 dropped the detour.
+    if (m_options.licenceEvery <= 0 || Release() >= 10900) return false;
+    return ++m_adminRequests % m_options.licenceEvery == 0;
+}
+
+SiteAnswer ProSite::OldLoginPage(const Call& call, std::string_view message) {
+    return Page(call, LoginPage({m_options.blogName, SiteCharset::Utf8, ""}, message,
+                                m_options.loginCaptcha));
+}
+
+SiteAnswer ProSite::OldLogin(Call& call) {
+    if (call.http.method != "POST") return OldLoginPage(call, "");
+    if (m_options.loginCaptcha && !m_captchaCodes.Matches(call.http, call.Text("imgcode"))) {
+        ++m_counters.failedLogins;
+        return OldLoginPage(call, "验证错误，请重新输入");
+    }
+    if (call.Text("user") != m_options.user || call.Text("pw") != m_options.password) {
+        ++m_counters.failedLogins;
+        return OldLoginPage(call, "用户或密码错误，请重新输入");
+    }
+    return SignedIn(RedirectWith(call, "./", {}));
+}
+
+SiteAnswer ProSite::SignedIn(SiteAnswer answer) {
+    ++m_counters.logins;
+    const std::string auth =
+        m_options.user + "%7C" + std::to_string(std::time(nullptr) + 86400) + "%7C" + RandomHex(32);
+    const std::string token = RandomHex(40);
+    m_logins[auth] = token;
+    m_lastToken = token;
+    answer.response.AddHeader(
+        "Set-Cookie", "EM_AUTHCOOKIE_" + m_cookieSuffix + "=" + auth + "; path=/; HttpOnly");
+    return answer;
+}
+
 SiteAnswer ProSite::Index(Call& call) {
+    if (Release() < 10200)
+        return call.loggedIn ? Page(call, ProDashboardPage(Context(call, false)))
+                             : OldLoginPage(call, "");
     // The 5.x login address survives as a way to the sign-in page, whatever is sent to it.
     if (FindValue(call.query, "action") == "login" || !call.loggedIn)
         return RedirectWith(call, CheckLoginLocation(call), {});
@@ -237,17 +293,8 @@ SiteAnswer ProSite::SignIn(Call& call) {
         answer.response.status = 400;
         return answer;
     }
-    ++m_counters.logins;
-    const std::string auth =
-        m_options.user + "%7C" + std::to_string(std::time(nullptr) + 86400) + "%7C" + RandomHex(32);
-    const std::string token = RandomHex(40);
-    m_logins[auth] = token;
-    m_lastToken = token;
-    SiteAnswer answer = json ? Page(call, "{\"code\":0,\"msg\":\"ok\",\"data\":\"\"}")
-                             : RedirectWith(call, "./", {});
-    answer.response.AddHeader(
-        "Set-Cookie", "EM_AUTHCOOKIE_" + m_cookieSuffix + "=" + auth + "; path=/; HttpOnly");
-    return answer;
+    return SignedIn(json ? Page(call, "{\"code\":0,\"msg\":\"ok\",\"data\":\"\"}")
+                         : RedirectWith(call, "./", {}));
 }
 
 SiteAnswer ProSite::Articles(Call& call) {
@@ -256,7 +303,10 @@ SiteAnswer ProSite::Articles(Call& call) {
     if (action == "write") {
         // The free edition sends its writers to the licence page after 50 articles; the
         // save page goes on storing them.
-        if (m_posts.size() >= kFreeEditionPosts) return RedirectWith(call, "./auth.php", {});
+        // With the reason in the query before 2.6.16, in the session since.
+        if (m_posts.size() >= kFreeEditionPosts)
+            return RedirectWith(
+                call, Release() < 20616 ? "./auth.php?error_article=1" : "./auth.php", {});
         return Page(call, ProWritePage(Context(call, false), m_categories));
     }
     if (action == "edit") {
@@ -359,6 +409,13 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
     if (action == "autosave") {
         answer = Page(call, "");
         answer.response.body = "autosave_gid:" + std::to_string(id) + "_";
+        // Up to 1.8 the number of drafts follows, as on 5.x.
+        if (release < 10900)
+            answer.response.body +=
+                "df:" +
+                std::to_string(std::count_if(m_posts.begin(), m_posts.end(),
+                                             [](const SandboxPost& p) { return p.draft; })) +
+                "_";
     } else if (release < 20110 && action != "add" && action != "edit") {
         answer = Page(call, "");  // stored, and nothing tells the browser where to go
     } else if (draft) {
@@ -387,6 +444,13 @@ SiteAnswer ProSite::OperateArticles(Call& call) {
         if (it == m_posts.end()) return Page(call, ProMessagePage("权限不足！"));
         m_posts.erase(it);
     }
+    // Up to 1.3 the list of published articles is named without draft=0.
+    if (Release() < 10400)
+        return RedirectWith(call,
+                            IntVal(FindValue(call.form, "draft")) == 1
+                                ? "./article.php?draft=1&active_del=1"
+                                : "./article.php?active_del=1",
+                            {});
     return RedirectWith(call, location, {true, "删除成功"});
 }
 

@@ -47,6 +47,12 @@ private:
 
     SiteAnswer Index(Call& call);
     SiteAnswer Account(Call& call);
+    // Up to 1.1: 5.x's login form on index.php?action=login, its page shown in place of
+    // any admin page to a visitor who is not signed in.
+    SiteAnswer OldLogin(Call& call);
+    SiteAnswer OldLoginPage(const Call& call, std::string_view message);
+    // The licence page's detour of an unregistered 1.x, when this request takes it.
+    bool LicenceDetour();
     SiteAnswer SignIn(Call& call);
     SiteAnswer Articles(Call& call);
     SiteAnswer SaveArticle(Call& call);
@@ -66,6 +72,8 @@ private:
     ProPageContext Context(Call& call, bool withToken);
     // The release modelled: proRelease, the newest when 0.
     std::int32_t Release() const;
+    // A login's auth cookie and token, the answer sent back with the cookie.
+    SiteAnswer SignedIn(SiteAnswer answer);
     // A redirect to `page` that says how it went: in the query up to 2.6.12 (`query`, shown
     // by the page as `notice`), in the session since.
     SiteAnswer Outcome(Call& call, std::string page, std::string_view query, ProNotice notice);
@@ -80,6 +88,7 @@ private:
     std::unordered_map<std::string, std::string> m_logins;  // auth cookie -> token
     std::unordered_map<std::string, ProNotice> m_notices;   // PHPSESSID -> next notice
     std::string m_lastToken;
+    std::int32_t m_adminRequests = 0;  // signed-in admin requests, for the licence detour
     CaptchaCodes m_captchaCodes;
     SiteCounters m_counters;
 };

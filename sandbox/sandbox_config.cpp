@@ -57,6 +57,19 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             }
             site.pro = true;
             site.proRelease = major * 10000 + minor * 100 + patch;
+        } else if (word.starts_with("emlog-")) {
+            std::int32_t major = 0, minor = 0, patch = 0;
+            if (std::sscanf(word.c_str() + 6, "%d.%d.%d", &major, &minor, &patch) != 3 ||
+                major != 5) {
+                error = "an older 5.x release is written emlog-5.0.1";
+                return false;
+            }
+            site.classicRelease = major * 10000 + minor * 100 + patch;
+        } else if (word.starts_with("licence=")) {
+            if (!ToInt(word.substr(8), site.licenceEvery) || site.licenceEvery < 0) {
+                error = "licence= takes every how many requests";
+                return false;
+            }
         } else if (word.starts_with("uid=")) {
             if (!ToInt(word.substr(4), site.userId) || site.userId <= 0) {
                 error = "uid= takes a user id";
@@ -73,8 +86,9 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             site.pro = site.english = true;
         } else if (!word.empty()) {
             error =
-                "options are pro, pro-X.Y.Z, captcha, imgcode, code=X, canonical=HOST, "
-                "bloghost=HOST, writer, english, uid=N, daily=N and silent, separated by ','";
+                "options are pro, pro-X.Y.Z, emlog-5.X.Y, captcha, imgcode, code=X, "
+                "canonical=HOST, bloghost=HOST, writer, english, uid=N, daily=N, licence=N and "
+                "silent, separated by ','";
             return false;
         }
     }

@@ -12,7 +12,9 @@
 // categories "sid:name:parent sid" separated by ",", parent 0 for a top-level one;
 // options separated by ",": "pro" (emlog pro, UTF-8 only), "pro-2.0.3" (that pro release's
 // pages and answers), "captcha" (pro with its login captcha on), "imgcode" (the login
-// captcha on a 5.x site), "code=X" (pro's hidden login code), "canonical=HOST" (every
+// captcha on a 5.x site), "emlog-5.0.1" (that older 5.x release's pages and answers),
+// "licence=N" (pro 1.x unregistered: every Nth admin request goes to the licence page),
+// "code=X" (pro's hidden login code), "canonical=HOST" (every
 // request for another host is redirected there), "bloghost=HOST" (pro 2.3.7 on: the host
 // its sign-in redirect names), "writer" (the account is a pro writer), "english" (a pro admin in
 // English), "uid=N" (the account's user id), "daily=N" (pro: N articles a day), "silent" (a 5.x

@@ -63,6 +63,14 @@ struct SiteOptions {
     bool writer = false;          // pro: the account is a writer (个人中心, no category pages)
     bool english = false;         // pro: the admin's language is English ("Admin Center")
     std::int32_t dailyLimit = 0;  // pro: articles a day before error_post_per_day; 0 none
+    // 5.x: the release modelled below 5.3 (50001 for 5.0.1), 0 for 5.3 on. Up to 5.2 no
+    // page has a token and none is checked; 5.0 says "true" in its redirects, calls
+    // articles 日志 and puts the blog's name first in the admin's title.
+    std::int32_t classicRelease = 0;
+    // pro up to 1.8 unregistered: every Nth admin request of a signed-in user is sent to
+    // the licence page (register.php up to 1.1, auth.php since) before anything is done;
+    // 0 never.
+    std::int32_t licenceEvery = 0;
 };
 
 // Where a stalled answer stops sending.

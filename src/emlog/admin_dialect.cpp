@@ -43,6 +43,8 @@ std::int32_t ProReleaseOnPage(std::string_view page) {
          hit = gbk::FindNoCase(page, "pro ", hit + 1)) {
         if (hit > 0 && (std::isalnum(static_cast<unsigned char>(page[hit - 1])) != 0)) continue;
         std::size_t at = hit + 4;
+        // Pro 1.0.1 names itself "pro v1.0.1".
+        if (at < page.size() && (page[at] == 'v' || page[at] == 'V')) ++at;
         bool ok = false;
         const std::int32_t major = Number(page, at, ok);
         if (!ok || at >= page.size() || page[at++] != '.') continue;

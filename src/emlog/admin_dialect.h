@@ -8,7 +8,8 @@
 // What the admin pages of a site tell about its release and its write form, read once per
 // login into the site's run state.
 
-// The release an emlog pro page names ("pro 2.6.27", "Pro 2.0.3" on the dashboard) as
+// The release an emlog pro page names ("pro 2.6.27", "Pro 2.0.3", "pro v1.0.1" on the
+// dashboard) as
 // 10000 * major + 100 * minor + patch; 0 when the page names none.
 std::int32_t ProReleaseOnPage(std::string_view page);
 

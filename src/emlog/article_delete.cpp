@@ -24,15 +24,20 @@ std::string ProDeleteArticleBody(std::int64_t id, std::string_view token) {
 bool DeleteArticle(SiteConfig& site, std::int64_t id) {
     // No ">" in front: emlog versions differ in what precedes the notice.
     static const std::string marker = charset::Utf8ToGbk("删除成功</span>");
+    static const std::string oldMarker = charset::Utf8ToGbk("删除日志成功</span>");  // 5.0
     const EmlogClient client(site);
     if (client.IsPro()) {
         const HttpResult answer =
             client.Http().Fetch(client.AdminUrl(pro_page::kOperateArticles),
                                 ProDeleteArticleBody(id, site.token), FileEncoding::Utf8);
-        return EndedAtAdminPage(client, answer.finalUrl, "/article.php?draft=0");
+        // Up to 1.3 the list is named without draft=0.
+        return EndedAtAdminPage(client, answer.finalUrl, "/article.php?draft=0") ||
+               EndedAtAdminPage(client, answer.finalUrl, "/article.php?active_del=1");
     }
     const HttpResult answer = client.Http().Fetch(client.AdminUrl(admin_page::kOperateLog),
                                                   DeleteArticleBody(id, site.token));
     return gbk::FindNoCase(answer.text, marker) != std::string::npos ||
-           EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_del=1");
+           gbk::FindNoCase(answer.text, oldMarker) != std::string::npos ||
+           EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_del=1") ||
+           EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_del=true");
 }

@@ -98,7 +98,8 @@ bool CreateCategory(SiteConfig& site, const CategoryFields& fields) {
     // emlog sends the browser to the list with active_add only once the category is
     // stored; the notice there may be missing (emlog 6.1, some themes).
     return HasMarker(answer.text, AddedMarker()) ||
-           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_add=1");
+           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_add=1") ||
+           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_add=true");  // 5.0
 }
 
 std::string DefaultCategoryTemplate(SiteConfig& site) {
@@ -119,5 +120,6 @@ bool DeleteCategory(SiteConfig& site, std::int64_t id) {
     // As with an addition, the redirect is sent only once the category is gone.
     const HttpResult answer = client.Http().Fetch(url, "");
     return HasMarker(answer.text, DeletedMarker()) ||
-           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_del=1");
+           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_del=1") ||
+           EndedAtAdminPage(client, answer.finalUrl, "/sort.php?active_del=true");  // 5.0
 }

@@ -288,6 +288,11 @@ void HttpClient::ApplyLimits() {
                      static_cast<curl_off_t>(std::max<std::int64_t>(m_limits.maxBodyBytes, 0)));
 }
 
+void HttpClient::SetDetour(std::function<bool(std::string_view url)> isDetour, int retries) {
+    m_isDetour = std::move(isDetour);
+    m_detourRetries = retries;
+}
+
 std::string HttpClient::Request(std::string_view url, std::string_view body,
                                 FileEncoding encoding) {
     return Fetch(url, body, encoding).text;
@@ -340,6 +345,7 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
     std::string hop = target;
     bool post = !body.empty();
     long redirectsLeft = kMaxRedirects;
+    int detoursLeft = m_detourRetries;
     CURLcode result = CURLE_OK;
     for (;;) {
         curl_easy_setopt(curl, CURLOPT_URL, hop.c_str());
@@ -363,7 +369,19 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
         exchange.lastActivityMs = SteadyMs();
         exchange.lastDown = exchange.lastUp = -1;
         result = static_cast<CURLcode>(Perform());
-        if (result != CURLE_OK || exchange.oversized || !post) break;
+        if (result != CURLE_OK || exchange.oversized) break;
+        if (!post) {
+            // The detour came instead of the page (or of a page the redirects led to): the
+            // same GET again.
+            const char* reached = nullptr;
+            if (detoursLeft > 0 && m_isDetour &&
+                curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &reached) == CURLE_OK && reached &&
+                m_isDetour(reached)) {
+                --detoursLeft;
+                continue;
+            }
+            break;
+        }
         long status = 0;
         const char* location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -371,6 +389,11 @@ HttpResult HttpClient::Fetch(std::string_view url, std::string_view body, FileEn
             curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
             !*location)
             break;
+        // Sent to the detour before the script ran: nothing was stored, the post goes again.
+        if (detoursLeft > 0 && m_isDetour && m_isDetour(location)) {
+            --detoursLeft;
+            continue;
+        }
         if (--redirectsLeft < 0) {
             result = CURLE_TOO_MANY_REDIRECTS;
             break;

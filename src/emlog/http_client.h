@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,12 @@ public:
     // Drops the cookies and open connections; the next request starts a fresh session.
     void Reset();
 
+    // A page some sites send the browser to now and then in place of the one asked for,
+    // before doing anything (emlog pro 1.x's licence page): a request whose redirect names
+    // it is made again, as a person would click again, at most `retries` times per
+    // request; a POST is resent only when its own answer named the page. Off by default.
+    void SetDetour(std::function<bool(std::string_view url)> isDetour, int retries);
+
     void SetLimits(const HttpLimits& limits);
     const HttpLimits& Limits() const { return m_limits; }
 
@@ -93,6 +100,8 @@ private:
     bool m_busy = false;
     bool m_resetPending = false;
     bool m_keepBytes = false;  // RequestBytes: the body is not decoded
+    std::function<bool(std::string_view url)> m_isDetour;
+    int m_detourRetries = 0;
 };
 
 // A GBK URL as a browser sends it: UTF-8, with blanks, quotes, angle brackets and

@@ -22,6 +22,12 @@ const std::string& AdminTitleMarker() {
     return marker;
 }
 
+// emlog 5.0 puts the blog's name first: "<title>blog - 管理中心</title>".
+const std::string& AdminTitleEndMarker() {
+    static const std::string marker = charset::Utf8ToGbk(" - 管理中心</title>");
+    return marker;
+}
+
 // Every occurrence of `from`, compared without regard to ASCII case, replaced by `to`.
 std::string ReplaceNoCase(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
@@ -62,7 +68,17 @@ bool RefusesUser(std::string_view page, std::string_view finalUrl) {
 // 5.x and 6.x: the admin centre's exact title, which also tells a GBK site that answers in
 // UTF-8 (a wrong 编码 setting, which would garble every article) from a good login.
 bool HasAdminTitle(std::string_view page) {
-    return page.find(AdminTitleMarker()) != std::string_view::npos;
+    return page.find(AdminTitleMarker()) != std::string_view::npos ||
+           page.find(AdminTitleEndMarker()) != std::string_view::npos;
+}
+
+// emlog pro up to 1.1 signs in through 5.x's form but writes through its own pages: its
+// menu links to article.php?action=write where 5.x links to write_log.php. Both links are
+// ASCII, so the page tells it also when read in the wrong charset.
+bool IsEarlyProAdmin(std::string_view page) {
+    return page.find("article.php?action=write") != std::string_view::npos &&
+           page.find("write_log.php") == std::string_view::npos &&
+           gbk::FindNoCase(page, "action=logout") != std::string_view::npos;
 }
 
 // A page of a logged-in pro admin, in any language and for any role: the admin centre's
@@ -240,12 +256,23 @@ LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptch
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
     const std::string& page = answer.text;
-    if (!HasAdminTitle(page)) {
+    // Pro is UTF-8 whatever 编码 says, so its admin may have been read as GBK.
+    const bool earlyPro = IsEarlyProAdmin(page);
+    if (!earlyPro && !HasAdminTitle(page)) {
         if (RefusesCaptcha(page, answer.finalUrl))
             return Refuse(page, quiet,
                           askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
         if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
+    }
+    if (earlyPro) {
+        site.adminKind = AdminKind::Pro;
+        client.Token() = FetchProToken(client);
+        LearnDialect(
+            client,
+            client.Http().Request(client.AdminUrl(pro_page::kWrite), "", FileEncoding::Utf8),
+            ProReleaseOnPage(page));
+        return LoginResult::Ok;
     }
     const std::string writePage =
         client.Http().Request(client.AdminUrl(admin_page::kWriteLog), "", FileEncoding::Auto);

@@ -34,7 +34,9 @@ using CaptchaAsker = std::function<std::string(const SiteConfig& site, const std
 // page ends it too. An emlog pro site is recognised by the login page sending the browser
 // to a sign-in page ("account.php?action=signin", below any folder); it is then signed in
 // on its own admin folder's, with 后台登录码 as s=, site.adminKind becomes Pro, and the
-// token comes from its article list or its category page. Ok when the admin welcomed the
+// token comes from its article list or its category page. Pro up to 1.1 still signs in
+// on 5.x's form; it is told by its admin's menu, which links to its own write page, and is
+// then spoken to as pro. Ok when the admin welcomed the
 // user (also with no token found); a failure leaves the token as it was and, unless quiet,
 // saves the answer as the failure page.
 //

@@ -17,6 +17,12 @@ const std::string& PublishedMarker(AdminKind kind) {
     return kind == AdminKind::Pro ? pro : classic;
 }
 
+// emlog 5.0 still calls articles 日志.
+const std::string& OldPublishedMarker() {
+    static const std::string marker = charset::Utf8ToGbk(">发布日志成功</span>");
+    return marker;
+}
+
 std::string YesNo(bool value) {
     return value ? "y" : "n";
 }
@@ -139,7 +145,10 @@ bool JudgePublishAnswer(SiteConfig& site, const HttpResult& answer) {
     // The redirects count even when the list page after them did not arrive: the article
     // is stored by then, and a second attempt would post it twice.
     if (kind == AdminKind::Classic &&
-        EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_post=1"))
+        (EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_post=1") ||
+         // 5.0 says "true".
+         EndedAtAdminPage(client, answer.finalUrl, "/admin_log.php?active_post=true") ||
+         answer.text.find(OldPublishedMarker()) != std::string::npos))
         return true;
     if (kind == AdminKind::Pro) {
         if (EndedAtAdminPage(client, answer.finalUrl, "/article.php?active_post=1")) return true;

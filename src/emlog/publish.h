@@ -89,11 +89,11 @@ DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields);
 StepVerdict PublishDraft(SiteConfig& site, PostFields fields, std::int64_t id);
 
 // Whether the answer to a publish confirms a stored, published article: the redirect to
-// the article list with active_post=1 (5.x, 6.x, pro up to 2.6.12) or, from pro 2.6.16,
-// to the plain list; or the success notice. A refusal never counts: an error notice, the
-// daily limit (error_post_per_day), a draft saved instead (draft=1, pid=draft), the
-// licence page, a token error. The notice may be missing after a confirming redirect
-// (emlog 6.1, themes, a lost list page): the redirect alone is enough.
+// the article list with active_post=1 (5.x, 6.x, pro up to 2.6.12; "true" on 5.0) or, from
+// pro 2.6.16, to the plain list; or the success notice. A refusal never counts: an error notice,
+// the daily limit (error_post_per_day), a draft saved instead (draft=1, pid=draft), the licence
+// page, a token error. The notice may be missing after a confirming redirect (emlog 6.1, themes, a
+// lost list page): the redirect alone is enough.
 bool JudgePublishAnswer(SiteConfig& site, const HttpResult& answer);
 
 // Publishes one article to a logged-in site in its two steps; true when the site confirmed

@@ -9,6 +9,7 @@
 #include "core/charset.h"
 #include "emlog/admin_dialect.h"
 #include "emlog/category_rows.h"
+#include "emlog/licence_detour.h"
 #include "emlog/publish.h"
 #include "settings/site_config.h"
 
@@ -227,7 +228,9 @@ TEST(ProReleaseTest, FromTheDashboardBadge) {
     for (const Case& c :
          {Case{"<span class=\"badge\">pro 2.0.3 已注册</span>", 20003},
           Case{"<span>Emlog Pro 2.6.27</span>", 20627}, Case{"EMLOG - Pro 2.5.26</small>", 20526},
-          Case{"repro 1.2.3 and pro 2.x", 0}, Case{"<title>管理中心</title>", 0}}) {
+          Case{"<span class=\"badge badge-danger\">pro v1.0.1 未注册, 点击去注册</span>", 10001},
+          Case{"repro 1.2.3 and pro 2.x", 0}, Case{"pro v.1.2", 0},
+          Case{"<title>管理中心</title>", 0}}) {
         EXPECT_EQ(ProReleaseOnPage(Gbk(c.html)), c.release) << c.html;
     }
 }
@@ -244,6 +247,11 @@ TEST(PublishAnswerTest, ConfirmationsAndRefusalsOfEveryRelease) {
         {"5.x list with notice", AdminKind::Classic, "/admin_log.php?active_post=1",
          "<span class=\"actived\">发布成功</span>", true},
         {"5.x list lost", AdminKind::Classic, "/admin_log.php?active_post=1", "", true},
+        {"5.0 list with notice", AdminKind::Classic, "/admin_log.php?active_post=true",
+         "<span class=\"actived\">发布日志成功</span>", true},
+        {"5.0 list lost", AdminKind::Classic, "/admin_log.php?active_post=true", "", true},
+        {"5.0 draft", AdminKind::Classic, "/admin_log.php?pid=draft&active_savedraft=true", "",
+         false},
         {"5.x draft", AdminKind::Classic, "/admin_log.php?pid=draft&active_savedraft=1", "", false},
         {"5.x token error", AdminKind::Classic, "/save_log.php?action=add", "权限不足，token error",
          false},
@@ -276,5 +284,24 @@ TEST(PublishAnswerTest, ConfirmationsAndRefusalsOfEveryRelease) {
         answer.text = Gbk(c.text);
         answer.failed = false;
         EXPECT_EQ(JudgePublishAnswer(site, answer), c.confirmed) << c.name;
+    }
+}
+
+// Only the bare licence page is a detour to read again: with a query it is the free
+// edition's real refusal.
+TEST(LicenceDetourTest, TheBarePageOnly) {
+    struct Case {
+        const char* url;
+        bool detour;
+    };
+    for (const Case& c : {Case{"http://b.example/admin/register.php", true},
+                          Case{"http://b.example/admin/auth.php", true},
+                          Case{"http://b.example/blog/houtai/auth.php?", true},
+                          Case{"http://b.example/admin/auth.php?error_article=1", false},
+                          Case{"http://b.example/admin/register.php?error_store=1", false},
+                          Case{"http://b.example/admin/myauth.php", false},
+                          Case{"http://b.example/admin/article.php?auth.php", false},
+                          Case{"http://b.example/admin/article.php", false}}) {
+        EXPECT_EQ(IsLicenceDetour(c.url), c.detour) << c.url;
     }
 }

@@ -463,3 +463,49 @@ TEST(HttpClientTest, WaitsOnTheWindowThreadPumpEvents) {
 }
 
 }  // namespace
+
+// A site that now and then sends a request to a page of its own before doing anything (pro
+// 1.x's licence page): the request is made again. A POST goes again only when its own
+// answer was the detour; once it was answered otherwise it was handled, and only the page
+// its redirect led to is read again. A detour every time ends after the retries allowed.
+TEST(HttpClientTest, DetoursAreAskedAgainAndStoredPostsNeverResent) {
+    struct Case {
+        const char* name;
+        int detourPost;      // how many times the POST itself is sent to the detour
+        int detourList;      // how many times the list after it is
+        int posts;           // POSTs that reach the save
+        const char* ending;  // where the redirects end
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 1, "/list?saved=1"},
+        {"the post", 2, 0, 3, "/list?saved=1"},
+        {"the page after it", 0, 3, 1, "/list?saved=1"},
+        {"every time", 9, 0, 5, "/licence"},
+    };
+    for (const Case& c : cases) {
+        int postDetours = c.detourPost;
+        int listDetours = c.detourList;
+        RawHttpServer server([&](const RawRequest& request) {
+            if (request.target == "/save") {
+                if (postDetours > 0) {
+                    --postDetours;
+                    return Redirect("302 Found", "licence");
+                }
+                return Redirect("302 Found", "list?saved=1");
+            }
+            if (request.target == "/list?saved=1" && listDetours > 0) {
+                --listDetours;
+                return Redirect("302 Found", "/licence");
+            }
+            return HttpAnswer("page " + request.target);
+        });
+        HttpClient client;
+        client.SetDetour([](std::string_view url) { return url.ends_with("/licence"); }, 4);
+        const HttpResult answer = client.Fetch(server.Url("/save"), "a=1");
+        int posts = 0;
+        for (const RawRequest& request : server.Requests()) posts += request.method == "POST";
+        EXPECT_EQ(posts, c.posts) << c.name;
+        EXPECT_TRUE(answer.finalUrl.ends_with(c.ending)) << c.name << ": " << answer.finalUrl;
+        EXPECT_FALSE(answer.failed) << c.name;
+    }
+}

@@ -13,6 +13,7 @@
 #include "core/charset.h"
 #include "core/platform/paths.h"
 #include "emlog/article_delete.h"
+#include "emlog/article_search.h"
 #include "emlog/article_state.h"
 #include "emlog/categories.h"
 #include "emlog/http_client.h"
@@ -32,12 +33,15 @@ std::string Gbk(const char* utf8) {
 struct Family {
     const char* options;   // the sandbox site's options field
     std::int32_t release;  // what the login should learn; 0 for 5.x
+    AdminKind kind = AdminKind::Pro;
+    bool checksToken = true;  // emlog up to 5.2 has no form tokens
 };
 
-// One site per family, from emlog 5.x to the newest pro; every account is user 7, so an
-// author sent as "1" shows.
+// One site per family, from emlog 5.x to the newest pro, then the older releases still
+// in use; every account is user 7, so an author sent as "1" shows. Pro up to 1.8 is
+// unregistered: every 7th admin request goes to its licence page first.
 const Family kFamilies[] = {
-    {"uid=7", 0},
+    {"uid=7", 0, AdminKind::Classic},
     {"pro-2.0.3,uid=7", 20003},
     {"pro-2.1.9,uid=7", 20109},
     {"pro-2.2.1,uid=7", 20201},
@@ -48,6 +52,13 @@ const Family kFamilies[] = {
     {"pro-2.6.16,uid=7", 20616},
     {"pro-2.6.24,uid=7", 20624},
     {"pro-2.6.27,uid=7", 20627},
+    {"emlog-5.0.1,uid=7", 0, AdminKind::Classic, false},
+    {"emlog-5.1.3,uid=7", 0, AdminKind::Classic, false},
+    {"emlog-5.2.1,uid=7", 0, AdminKind::Classic, false},
+    {"pro-1.0.1,uid=7,licence=7", 10001},
+    {"pro-1.1.1,uid=7,licence=7", 10101},
+    {"pro-1.3.1,uid=7,licence=7", 10301},
+    {"pro-1.9.3,uid=7", 10903},
 };
 
 class ReleaseFamiliesTest : public ::testing::Test {
@@ -133,7 +144,7 @@ TEST_F(ReleaseFamiliesTest, EveryOperationHoldsOnEveryFamily) {
         SCOPED_TRACE(kFamilies[i].options);
         SiteConfig site = Site(i);
         ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
-        EXPECT_EQ(site.adminKind, i == 0 ? AdminKind::Classic : AdminKind::Pro);
+        EXPECT_EQ(site.adminKind, kFamilies[i].kind);
         EXPECT_EQ(site.dialect.proRelease, kFamilies[i].release);
         EXPECT_EQ(site.dialect.author, "7");
 
@@ -185,6 +196,7 @@ TEST_F(ReleaseFamiliesTest, RefusalsNeverCountAsSuccess) {
         EXPECT_TRUE(posts[1].draft);
     }
     for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
+        if (!kFamilies[i].checksToken) continue;
         SCOPED_TRACE(kFamilies[i].options);
         SiteConfig site = Site(i);
         ASSERT_TRUE(Login(site, false));
@@ -257,7 +269,7 @@ TEST_F(ReleaseFamiliesTest, NoListIsAFailedReadAndAnEmptyListIsNot) {
         ASSERT_TRUE(Login(site, false));
         sandbox::Faults broken;
         // 5.x falls back to the write page's select: every page fails there.
-        if (i > 0) broken.page = "sort.php";
+        if (kFamilies[i].kind == AdminKind::Pro) broken.page = "sort.php";
         broken.httpStatus = 500;
         Server().SetFaults(i, broken);
         EXPECT_FALSE(ReadCategories(site, {}).answered);
@@ -287,8 +299,8 @@ TEST_F(ReleaseFamiliesTest, PastTheFreeEditionsFiftyTheDefaultsPublish) {
 
 // emlog's two steps on every family: the hidden draft is stored hidden and named by its
 // id, the publish by that id makes it public without a second article, and the article's
-// edit page tells draft, published and gone apart. On 5.x a draft sent again with the same
-// title and date comes back with the same id.
+// edit page and the lists searched by title tell draft, published and gone apart. On 5.x
+// a draft sent again with the same title and date comes back with the same id.
 TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
     for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
         SCOPED_TRACE(kFamilies[i].options);
@@ -303,7 +315,11 @@ TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
         EXPECT_TRUE(Server().Posts(i)[0].draft);
         EXPECT_EQ(Server().Posts(i)[0].id, draft.id);
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Draft);
-        if (i == 0) {
+        const std::string title = Gbk("两步文章");
+        const char* date = "2026-05-06 07:08:09";
+        EXPECT_EQ(FindArticleByTitle(site, title, date, ArticleList::Drafts).id, draft.id);
+        EXPECT_EQ(FindArticleByTitle(site, title, date).result, ArticleSearch::Result::NotFound);
+        if (kFamilies[i].kind == AdminKind::Classic) {
             EXPECT_EQ(SaveHiddenDraft(site, fields).id, draft.id);
             EXPECT_EQ(Server().Posts(i).size(), 1u);
         }
@@ -318,6 +334,9 @@ TEST_F(ReleaseFamiliesTest, HiddenDraftThenPublishByIdOnEveryFamily) {
         EXPECT_EQ(posts[0].sort, "1");
         EXPECT_EQ(posts[0].postdate, "2026-05-06 07:08:09");
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Published);
+        const ArticleSearch found = FindArticleByTitle(site, title, date);
+        EXPECT_EQ(found.result, ArticleSearch::Result::Found);
+        EXPECT_EQ(found.id, draft.id);
 
         EXPECT_TRUE(DeleteArticle(site, draft.id));
         EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Gone);

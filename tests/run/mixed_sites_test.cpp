@@ -48,6 +48,44 @@ TEST_F(RunMixedSites, EveryArticleArrivesOnceOnEveryKindOfSite) {
     }
 }
 
+// The older releases still in use: 5.0's words, 5.1 and 5.2 without tokens, pro 1.x's
+// 5.x-style login up to 1.1 and its licence page coming in place of any admin page now and
+// then. Each article arrives once, every file goes, no row says a publish failed.
+TEST_F(RunMixedSites, OlderReleasesGetEachArticleOnce) {
+    MakeSites({{.articles = 4, .deletePosted = true, .classicRelease = 50001},
+               {.articles = 4, .deletePosted = true, .gbkSite = true, .classicRelease = 50201},
+               {.articles = 4, .deletePosted = true, .proRelease = 10001, .licenceEvery = 3},
+               {.articles = 4, .deletePosted = true, .proRelease = 10301, .licenceEvery = 4},
+               {.articles = 4, .deletePosted = true, .proRelease = 10903},
+               // A record saying GBK: pro is UTF-8 all the same.
+               {.articles = 4,
+                .deletePosted = true,
+                .gbkSite = true,
+                .proRelease = 10101,
+                .licenceEvery = 5}});
+    host->settings.选择框失败时重复尝试 = true;
+    RunOnce(false);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        std::vector<std::string> expected;
+        for (int k = 1; k <= 4; ++k) expected.push_back(ArticleTitle(i, k));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(PostedTitles(i), expected) << i;
+        EXPECT_EQ(Server().Counters(i).publishes, 8) << i;  // a hidden draft, its publish
+        for (const auto& post : Server().Posts(i)) EXPECT_EQ(post.submissions, 1) << i;
+        EXPECT_EQ(FilesLeft(i), 0u) << i;
+        const auto rows = host->MessagesOf(SiteText(i));
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const std::string& row) {
+                                    return row.starts_with("更新失败：") ||
+                                           row.starts_with("登录失败");
+                                }),
+                  0)
+            << i;
+    }
+    EXPECT_EQ(sites[0].adminKind, AdminKind::Classic);
+    EXPECT_EQ(sites[2].adminKind, AdminKind::Pro);
+}
+
 // A pro site asking for a captcha at sign-in: one row says why, no retries, and the
 // other site goes on.
 TEST_F(RunMixedSites, ACaptchaSiteSaysWhyOnce) {

@@ -188,6 +188,11 @@ struct SiteSetup {
     // canonical=HOST); "" for none.
     std::string canonicalHost;
     bool silentNotices = false;  // 5.x whose list shows no notice after a save, as 6.1
+    // An older release (the sandbox's emlog-5.X.Y and pro-1.X.Y) and pro 1.x's licence
+    // detour every so many requests; 0 for none.
+    std::int32_t classicRelease = 0;
+    std::int32_t proRelease = 0;
+    std::int32_t licenceEvery = 0;
 };
 
 class RunFixture : public ::testing::Test {
@@ -220,6 +225,10 @@ protected:
             site.loginCaptcha = setups[i].captcha || setups[i].imgcode;
             site.canonicalHost = setups[i].canonicalHost;
             site.silentNotices = setups[i].silentNotices;
+            site.classicRelease = setups[i].classicRelease;
+            site.proRelease = setups[i].proRelease;
+            site.pro = site.pro || site.proRelease != 0;
+            site.licenceEvery = setups[i].licenceEvery;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
