@@ -267,15 +267,17 @@ SiteAnswer EmlogSite::Login(Call& call) {
     if (m_options.loginCaptcha && !user.empty() && !password.empty() &&
         !m_captchaCodes.Matches(call.http, PhpTrim(FindValue(call.form, "imgcode")))) {
         ++m_counters.failedLogins;
-        return LoginPageAnswer(call, "验证错误，请重新输入");
+        return LoginPageAnswer(call, SaysTrue() ? "" : "验证错误，请重新输入");
     }
+    // emlog 5.0 shows its sign-in form again without a word (loginPage()); 5.1 named the
+    // field.
     if (user != m_options.user) {
         ++m_counters.failedLogins;
-        return LoginPageAnswer(call, "用户名错误，请重新输入");
+        return LoginPageAnswer(call, SaysTrue() ? "" : "用户名错误，请重新输入");
     }
     if (password != m_options.password) {
         ++m_counters.failedLogins;
-        return LoginPageAnswer(call, "密码错误，请重新输入");
+        return LoginPageAnswer(call, SaysTrue() ? "" : "密码错误，请重新输入");
     }
     ++m_counters.logins;
     std::string auth =

@@ -115,6 +115,19 @@ bool AsksForCaptcha(std::string_view loginPage) {
            !finder.FindElement(loginPage, "input", {"name"}, {"imgcode"}).empty();
 }
 
+// emlog up to 5.0 answers a refused user or password with its sign-in form again, without
+// a word. Only when nothing else sends that form: the post's own answer (a good login
+// redirects to the admin centre), no captcha sent or asked for.
+bool RefusesSilently(std::string_view page, const HttpResult& answer, std::string_view loginUrl) {
+    if (answer.failed || AsksForCaptcha(page)) return false;
+    if (!answer.finalUrl.empty() &&
+        NormaliseRequestUrl(std::string(loginUrl)) != NormaliseRequestUrl(answer.finalUrl))
+        return false;
+    HtmlTagFinder finder;
+    return !finder.FindElement(page, "input", {"name"}, {"pw"}).empty() &&
+           page.find("action=login") != std::string_view::npos;
+}
+
 bool IsBlank(std::string_view page) {
     return page.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
@@ -248,13 +261,14 @@ LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptch
     const bool utf8 = client.IsUtf8();
     std::string body =
         "user=" + FormUrlEncode(site.用户, utf8) + "&pw=" + FormUrlEncode(site.密码, utf8);
-    if (AsksForCaptcha(arrival.text)) {
+    const bool sentCaptcha = AsksForCaptcha(arrival.text);
+    if (sentCaptcha) {
         const std::string captcha = AskCaptchaCode(client, askCaptcha);
         if (captcha.empty()) return Refuse(arrival.text, quiet, LoginResult::CaptchaRequired);
         body += "&imgcode=" + FormUrlEncode(captcha, utf8);
     }
-    const HttpResult answer =
-        client.Http().Fetch(client.AdminUrl(admin_page::kLogin), body, client.PageEncoding());
+    const std::string loginUrl = client.AdminUrl(admin_page::kLogin);
+    const HttpResult answer = client.Http().Fetch(loginUrl, body, client.PageEncoding());
     const std::string& page = answer.text;
     // Pro is UTF-8 whatever 编码 says, so its admin may have been read as GBK.
     const bool earlyPro = IsEarlyProAdmin(page);
@@ -262,7 +276,9 @@ LoginResult TryLogin(SiteConfig& site, bool quiet, const CaptchaAsker& askCaptch
         if (RefusesCaptcha(page, answer.finalUrl))
             return Refuse(page, quiet,
                           askCaptcha ? LoginResult::Failed : LoginResult::CaptchaRequired);
-        if (RefusesUser(page, answer.finalUrl)) return Refuse(page, quiet, LoginResult::Refused);
+        if (RefusesUser(page, answer.finalUrl) ||
+            (!sentCaptcha && RefusesSilently(page, answer, loginUrl)))
+            return Refuse(page, quiet, LoginResult::Refused);
         return Refuse(page, quiet, LoginResult::Failed);
     }
     if (earlyPro) {

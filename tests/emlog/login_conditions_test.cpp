@@ -23,8 +23,9 @@
 
 namespace {
 
-// 5.x, a pro release whose sign-in redirect is relative, and two that name BLOG_URL.
-const char* const kFamilies[] = {"", "pro-2.3.6", "pro-2.3.7", "pro-2.6.27"};
+// 5.x, 5.0 (whose refusals say nothing), a pro release whose sign-in redirect is relative,
+// and two that name BLOG_URL.
+const char* const kFamilies[] = {"", "emlog-5.0.1", "pro-2.3.6", "pro-2.3.7", "pro-2.6.27"};
 
 struct Condition {
     const char* name;
@@ -156,7 +157,8 @@ TEST_F(LoginConditionsTest, EveryConditionOnEveryFamily) {
     for (const char* family : kFamilies) {
         for (const Condition& c : kConditions) {
             const std::size_t siteIndex = index++;
-            if (c.proOnly && !*family) continue;
+            const bool pro = std::string_view(family).starts_with("pro");
+            if (c.proOnly && !pro) continue;
             SCOPED_TRACE(Prefix(family, c));
             SiteConfig site = Site(siteIndex, c);
             const LoginResult result = TryLogin(site, true, Asker(c.reader));
@@ -165,7 +167,7 @@ TEST_F(LoginConditionsTest, EveryConditionOnEveryFamily) {
             EXPECT_EQ(site.sessionOrigin, moves ? Replaced(c.movedTo, port) : "");
             const sandbox::SiteCounters counters = m_server->Counters(siteIndex);
             if (c.expected == LoginResult::Ok) {
-                EXPECT_EQ(site.adminKind == AdminKind::Pro, *family != '\0');
+                EXPECT_EQ(site.adminKind == AdminKind::Pro, pro);
                 EXPECT_TRUE(Publish(site, "Title " + Prefix(family, c), "Body"));
                 EXPECT_EQ(m_server->Posts(siteIndex).size(), 1u);
             }
