@@ -51,6 +51,43 @@ bool KnownRefusal(SiteConfig& site, const HttpResult& answer) {
            answer.text.find("alert-danger") != std::string::npos;
 }
 
+bool DailyLimitAnswer(const HttpResult& answer) {
+    if (answer.failed) return false;
+    const std::size_t query = answer.finalUrl.find('?');
+    if (query != std::string::npos &&
+        answer.finalUrl.find("error_post_per_day", query) != std::string::npos)
+        return true;
+    // From 2.6.16 the notice is a flash message on the plain list, in the admin's language.
+    static const std::string chinese = charset::Utf8ToGbk("超出每日发文数量");
+    return answer.text.find("alert-danger") != std::string::npos &&
+           (answer.text.find(chinese) != std::string::npos ||
+            answer.text.find("Daily post limit exceeded") != std::string::npos);
+}
+
+bool PendingReviewOnList(std::string_view page, std::int64_t id) {
+    if (id <= 0) return false;
+    // The title links to the edit page by id, in the same cell as the review mark.
+    const std::string link = "action=edit&gid=" + std::to_string(id);
+    std::size_t at = page.find(link);
+    while (at != std::string_view::npos) {
+        const std::size_t end = at + link.size();
+        if (end < page.size() && page[end] >= '0' && page[end] <= '9') {
+            at = page.find(link, end);
+            continue;
+        }
+        // After the title, which may hold the same words.
+        const std::size_t from = page.find("</a>", end);
+        if (from == std::string_view::npos) return false;
+        const std::size_t rowEnd = page.find("</tr>", from);
+        const std::string_view row = page.substr(
+            from, rowEnd == std::string_view::npos ? std::string_view::npos : rowEnd - from);
+        static const std::string pending = charset::Utf8ToGbk("待审");
+        return row.find(pending) != std::string_view::npos ||
+               row.find("Pending Review") != std::string_view::npos;
+    }
+    return false;
+}
+
 std::int64_t AutosaveId(std::string_view text) {
     constexpr std::string_view kMark = "autosave_gid:";
     const std::size_t at = text.find(kMark);
@@ -65,5 +102,6 @@ std::int64_t AutosaveId(std::string_view text) {
 
 StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer) {
     if (done) return StepVerdict::Done;
+    if (DailyLimitAnswer(answer)) return StepVerdict::DailyLimit;
     return KnownRefusal(site, answer) ? StepVerdict::Refused : StepVerdict::Unclear;
 }
