@@ -69,12 +69,15 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             }
         } else if (word == "writer") {
             site.pro = site.writer = true;
+        } else if (word == "review") {
+            site.review = true;
         } else if (word == "english") {
             site.pro = site.english = true;
         } else if (!word.empty()) {
             error =
                 "options are pro, pro-X.Y.Z, captcha, imgcode, code=X, canonical=HOST, "
-                "bloghost=HOST, writer, english, uid=N, daily=N and silent, separated by ','";
+                "bloghost=HOST, writer, english, uid=N, daily=N, review and silent, separated by "
+                "','";
             return false;
         }
     }

@@ -63,6 +63,9 @@ struct SiteOptions {
     bool writer = false;          // pro: the account is a writer (个人中心, no category pages)
     bool english = false;         // pro: the admin's language is English ("Admin Center")
     std::int32_t dailyLimit = 0;  // pro: articles a day before error_post_per_day; 0 none
+    // The account's articles wait for the owner's review: on 5.x the user's ischeck, on pro
+    // a writer's articles with ischkarticle (an admin's never do).
+    bool review = false;
 };
 
 // Where a stalled answer stops sending.
@@ -147,6 +150,7 @@ struct SandboxPost {
     std::int32_t submissions = 1;
     std::int32_t updates = 0;  // saves that named it by its id (as_logid)
     bool draft = false;        // hidden: saved without being published
+    bool pending = false;      // checked='n': stored, not public until the owner reviews it
     // Every field as received, in order, decoded to UTF-8.
     std::vector<std::pair<std::string, std::string>> fields;
     std::string rawBody;  // the form body exactly as it arrived (first submission)
