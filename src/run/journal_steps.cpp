@@ -174,8 +174,10 @@ JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdenti
     JournalVerdict verdict;
     const auto latest = run.journal.LatestFor(JournalSiteOf(site), file, title);
     const bool postedNow = site.run.publishedThisRun.count(ArticleKey(file, title)) != 0;
-    if (postedNow &&
-        !(latest && latest->outcome == AttemptOutcome::Confirmed && site.删除已更新文章)) {
+    // Stored for review is stored: the file is handled as for a published article.
+    const bool stored = latest && (latest->outcome == AttemptOutcome::Confirmed ||
+                                   latest->outcome == AttemptOutcome::ForReview);
+    if (postedNow && !(stored && site.删除已更新文章)) {
         // A copy of an article this run published, or the same file listed again after a
         // re-login.
         Row(run, number, JTexts().postedThisRun + file.path);
@@ -196,7 +198,7 @@ JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdenti
         return verdict;
     }
     // Without 删除已更新文章 the same files are meant to be posted run after run.
-    if (latest->outcome != AttemptOutcome::Confirmed || !site.删除已更新文章) return verdict;
+    if (!stored || !site.删除已更新文章) return verdict;
     Row(run, number, JTexts().alreadyPosted + file.path);
     DeleteIfUnchanged(run, number, file);
     verdict.skip = true;

@@ -101,6 +101,11 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
             const DraftSaved draft = run.ops.saveDraft(site, fields);
             NoteExchange(run, site, draft.verdict == StepVerdict::Done);
             a.refused = draft.verdict == StepVerdict::Refused;
+            if (draft.verdict == StepVerdict::DailyLimit) {
+                // Nothing stored, and every save today meets the same answer.
+                SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed);
+                return AttemptEnd::DailyLimit;
+            }
             if (draft.verdict == StepVerdict::Refused) {
                 if (!retry || StopAsked(run, site)) break;
                 if (i + 1 < kPublishAttempts && site.run.silentFailures == 0) WaitMs(100);
@@ -123,6 +128,17 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
         if (published == StepVerdict::Done) {
             SettleAttempt(run, number, a.journalId, AttemptOutcome::Confirmed, a.articleId);
             return AttemptEnd::Published;
+        }
+        if (published == StepVerdict::StoredForReview) {
+            SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId);
+            return AttemptEnd::StoredForReview;
+        }
+        if (published == StepVerdict::DailyLimit) {
+            // The limit counts the hidden draft too, so it can stop the publish of a draft
+            // just saved: that draft is given up like any refused one.
+            a.refused = true;
+            const AttemptEnd end = Abandon(run, number, a);
+            return end == AttemptEnd::Published ? end : AttemptEnd::DailyLimit;
         }
         if (published == StepVerdict::Unclear) {
             // The site may have published it behind a lost or garbled answer: ask by its id.

@@ -138,6 +138,8 @@ const char* OutcomeName(AttemptOutcome outcome) {
             return "confirmed";
         case AttemptOutcome::Failed:
             return "failed";
+        case AttemptOutcome::ForReview:
+            return "review";
         case AttemptOutcome::Unknown:
             break;
     }
@@ -145,8 +147,8 @@ const char* OutcomeName(AttemptOutcome outcome) {
 }
 
 std::optional<AttemptOutcome> OutcomeFromName(const std::string& name) {
-    for (const auto o :
-         {AttemptOutcome::Unknown, AttemptOutcome::Confirmed, AttemptOutcome::Failed})
+    for (const auto o : {AttemptOutcome::Unknown, AttemptOutcome::Confirmed, AttemptOutcome::Failed,
+                         AttemptOutcome::ForReview})
         if (name == OutcomeName(o)) return o;
     return std::nullopt;
 }

@@ -187,7 +187,10 @@ struct SiteSetup {
     // Every request naming another host is redirected to this one (the sandbox's
     // canonical=HOST); "" for none.
     std::string canonicalHost;
-    bool silentNotices = false;  // 5.x whose list shows no notice after a save, as 6.1
+    bool silentNotices = false;   // 5.x whose list shows no notice after a save, as 6.1
+    bool writer = false;          // pro: the account is a writer
+    bool review = false;          // the account's articles wait for review
+    std::int32_t dailyLimit = 0;  // pro: articles a day, drafts included; 0 none
 };
 
 class RunFixture : public ::testing::Test {
@@ -220,6 +223,9 @@ protected:
             site.loginCaptcha = setups[i].captcha || setups[i].imgcode;
             site.canonicalHost = setups[i].canonicalHost;
             site.silentNotices = setups[i].silentNotices;
+            site.writer = setups[i].writer;
+            site.review = setups[i].review;
+            site.dailyLimit = setups[i].dailyLimit;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
