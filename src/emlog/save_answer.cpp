@@ -102,6 +102,8 @@ std::int64_t AutosaveId(std::string_view text) {
 
 StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer) {
     if (done) return StepVerdict::Done;
-    if (DailyLimitAnswer(answer)) return StepVerdict::DailyLimit;
+    // Only pro limits a day's articles; on 5.x the same words are just a refusal.
+    if (site.adminKind == AdminKind::Pro && DailyLimitAnswer(answer))
+        return StepVerdict::DailyLimit;
     return KnownRefusal(site, answer) ? StepVerdict::Refused : StepVerdict::Unclear;
 }

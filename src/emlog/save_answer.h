@@ -43,6 +43,6 @@ bool PendingReviewOnList(std::string_view page, std::int64_t id);
 // 0 without one.
 std::int64_t AutosaveId(std::string_view text);
 
-// The daily limit is DailyLimit, another known refusal Refused, anything else not `done`
+// Pro's daily limit is DailyLimit, another known refusal Refused, anything else not `done`
 // Unclear.
 StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer);
