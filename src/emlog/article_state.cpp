@@ -5,6 +5,7 @@
 #include "article/html_tag_finder.h"
 #include "core/charset.h"
 #include "emlog/emlog_client.h"
+#include "emlog/save_answer.h"
 
 namespace {
 
@@ -49,5 +50,15 @@ ArticleState ReadArticleState(SiteConfig& site, std::int64_t id) {
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(page) + std::to_string(id), "", client.PageEncoding());
     if (answer.failed) return ArticleState::Unclear;
-    return ArticleStateOnPage(answer.text);
+    const ArticleState state = ArticleStateOnPage(answer.text);
+    // A reviewed article says so on its edit page; any other public-looking one may still
+    // be waiting, which only the list filtered by review shows.
+    if (state != ArticleState::Published ||
+        answer.text.find(ReviewedMessage()) != std::string::npos)
+        return state;
+    const HttpResult list = client.Http().Fetch(
+        client.AdminUrl(client.IsPro() ? "/article.php?checked=n" : "/admin_log.php?checked=n"), "",
+        client.PageEncoding());
+    if (!list.failed && PendingReviewOnList(list.text, id)) return ArticleState::PendingReview;
+    return state;
 }

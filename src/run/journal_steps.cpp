@@ -41,10 +41,12 @@ std::string IdText(std::int64_t id) {
 }
 
 void Found(RunContext& run, std::int32_t number, const JournalAttempt& attempt, std::int64_t id,
-           const char* settledBy) {
+           const char* settledBy, bool forReview = false) {
     const JournalTexts& t = JTexts();
-    SettleAttempt(run, number, attempt.id, AttemptOutcome::Confirmed, id, settledBy);
-    std::string row = t.settledFoundLeft + attempt.title + t.settledFoundRight;
+    SettleAttempt(run, number, attempt.id,
+                  forReview ? AttemptOutcome::ForReview : AttemptOutcome::Confirmed, id, settledBy);
+    std::string row = forReview ? t.settledForReviewLeft + attempt.title + t.settledForReviewRight
+                                : t.settledFoundLeft + attempt.title + t.settledFoundRight;
     if (id > 0) row += IdText(id);
     Row(run, number, row);
     if (Site(run, number).删除已更新文章) DeleteIfUnchanged(run, number, attempt.file);
@@ -75,6 +77,9 @@ void SettleById(RunContext& run, std::int32_t number, const JournalAttempt& atte
     switch (run.ops.readArticle(site, id)) {
         case ArticleState::Published:
             Found(run, number, attempt, id, "id");
+            return;
+        case ArticleState::PendingReview:
+            Found(run, number, attempt, id, "id", true);
             return;
         case ArticleState::Gone:
             Missing(run, number, attempt, id, "id");

@@ -40,6 +40,10 @@ AttemptEnd Abandon(RunContext& run, std::int32_t number, const Attempt& a) {
         SettleAttempt(run, number, a.journalId, AttemptOutcome::Confirmed, a.articleId, "id");
         return AttemptEnd::Published;
     }
+    if (state == ArticleState::PendingReview) {
+        SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId, "id");
+        return AttemptEnd::StoredForReview;
+    }
     if (state == ArticleState::Gone) {
         SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed, a.articleId, "id");
         return AttemptEnd::Failed;
@@ -138,7 +142,9 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
             // just saved: that draft is given up like any refused one.
             a.refused = true;
             const AttemptEnd end = Abandon(run, number, a);
-            return end == AttemptEnd::Published ? end : AttemptEnd::DailyLimit;
+            return end == AttemptEnd::Published || end == AttemptEnd::StoredForReview
+                       ? end
+                       : AttemptEnd::DailyLimit;
         }
         if (published == StepVerdict::Unclear) {
             // The site may have published it behind a lost or garbled answer: ask by its id.
@@ -149,6 +155,12 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
                               "id");
                 Row(run, number, t.lostFoundLeft + a.title);
                 return AttemptEnd::Published;
+            }
+            if (state == ArticleState::PendingReview) {
+                SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId,
+                              "id");
+                Row(run, number, t.lostFoundLeft + a.title);
+                return AttemptEnd::StoredForReview;
             }
             if (state == ArticleState::Gone) {
                 SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed, a.articleId, "id");

@@ -409,6 +409,10 @@ TEST(ReviewFamilies, HeldArticlesAreStoredForReviewOnEveryFamily) {
         const DraftSaved draft = SaveHiddenDraft(site, fields);
         ASSERT_EQ(draft.verdict, StepVerdict::Done);
         EXPECT_EQ(PublishDraft(site, fields, draft.id), cases[i].expected);
+        // Read by its id, as an attempt whose answer was lost is settled.
+        EXPECT_EQ(ReadArticleState(site, draft.id),
+                  cases[i].expected == StepVerdict::StoredForReview ? ArticleState::PendingReview
+                                                                    : ArticleState::Published);
         const auto posts = server.Posts(i);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_FALSE(posts[0].draft);

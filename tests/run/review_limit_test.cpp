@@ -88,6 +88,38 @@ TEST_F(ReviewAndLimit, ArticlesHeldForReviewAreStoredNotPublished) {
     }
 }
 
+// The publish's answer lost after the site stored it: read by its id, the article is
+// found waiting for review, and is neither sent again nor logged as published.
+TEST_F(ReviewAndLimit, LostAnswerOfAHeldArticleIsSettledAsStored) {
+    const ReviewCase cases[] = {
+        {"5.x ischeck", {.articles = 2, .deletePosted = true, .review = true}},
+        {"pro writer",
+         {.articles = 2, .deletePosted = true, .pro = true, .writer = true, .review = true}},
+    };
+    for (const ReviewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSites({c.setup});
+        sandbox::Faults lost;
+        lost.page = c.setup.pro ? "article_save.php" : "save_log.php";
+        lost.after = 1;  // the draft goes through, its publish's answer is lost
+        lost.count = 1;
+        lost.statusAfterHandling = 502;
+        Server().SetFaults(0, lost);
+        RunOnce(false);
+        ASSERT_EQ(Server().Posts(0).size(), 2u);
+        for (const auto& post : Server().Posts(0)) {
+            EXPECT_TRUE(post.pending);
+            EXPECT_FALSE(post.draft);
+            EXPECT_LE(post.updates, 1);
+        }
+        EXPECT_EQ(Rows(0, "已提交，等待审核："), 2u);
+        EXPECT_EQ(Rows(0, "已成功更新"), 0u);
+        EXPECT_EQ(FilesLeft(0), 0u);
+        EXPECT_EQ(Outcomes(0), std::vector<std::string>(2, "review"));
+        TearDown();
+    }
+}
+
 // Without review a writer publishes, and a run without held articles keeps its summary as
 // it was: no extra row, no extra words in the message.
 TEST_F(ReviewAndLimit, NoReviewNoExtraSummary) {
