@@ -264,6 +264,8 @@ SiteAnswer ProSite::Articles(Call& call) {
         const auto post = std::find_if(m_posts.begin(), m_posts.end(),
                                        [&](const SandboxPost& p) { return p.id == id; });
         if (post == m_posts.end()) return Page(call, ProMessagePage("权限不足！"));
+        if (m_options.writer && m_options.uneditable && !post->pending)
+            return Page(call, ProMessagePage("审核通过的文章不可编辑和删除"));
         return Page(call, ProEditPage(Context(call, false), *post));
     }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;

@@ -71,13 +71,15 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             site.pro = site.writer = true;
         } else if (word == "review") {
             site.review = true;
+        } else if (word == "uneditable") {
+            site.pro = site.uneditable = true;
         } else if (word == "english") {
             site.pro = site.english = true;
         } else if (!word.empty()) {
             error =
                 "options are pro, pro-X.Y.Z, captcha, imgcode, code=X, canonical=HOST, "
-                "bloghost=HOST, writer, english, uid=N, daily=N, review and silent, separated by "
-                "','";
+                "bloghost=HOST, writer, english, uid=N, daily=N, review, uneditable and silent, "
+                "separated by ','";
             return false;
         }
     }

@@ -17,6 +17,7 @@
 // its sign-in redirect names), "writer" (the account is a pro writer), "english" (a pro admin in
 // English), "uid=N" (the account's user id), "daily=N" (pro: N articles a day, drafts included),
 // "review" (the account's articles wait for review: 5.x ischeck, a pro writer with ischkarticle),
+// "uneditable" (pro's article_uneditable: a writer's article let through shows no edit page),
 // "silent" (a 5.x site whose pages after a save show no notice). Blank lines and lines starting
 // with "#" are skipped. The file is UTF-8.
 namespace sandbox {

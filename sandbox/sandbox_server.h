@@ -66,6 +66,9 @@ struct SiteOptions {
     // The account's articles wait for the owner's review: on 5.x the user's ischeck, on pro
     // a writer's articles with ischkarticle (an admin's never do).
     bool review = false;
+    // pro: article_uneditable, a writer's articles that review let through (all of them
+    // when review is off, hidden drafts too) show a message instead of their edit page.
+    bool uneditable = false;
 };
 
 // Where a stalled answer stops sending.

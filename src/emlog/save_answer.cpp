@@ -1,5 +1,6 @@
 #include "emlog/save_answer.h"
 
+#include <optional>
 #include <string>
 
 #include "article/html_tag_finder.h"
@@ -64,28 +65,39 @@ bool DailyLimitAnswer(const HttpResult& answer) {
             answer.text.find("Daily post limit exceeded") != std::string::npos);
 }
 
-bool PendingReviewOnList(std::string_view page, std::int64_t id) {
-    if (id <= 0) return false;
-    // The title links to the edit page by id, in the same cell as the review mark.
+namespace {
+
+// The part of article `id`'s row after its title link (whose title may hold any words), up
+// to the row's end; null when the list does not show it.
+std::optional<std::string_view> RowAfterTitle(std::string_view page, std::int64_t id) {
+    if (id <= 0) return std::nullopt;
+    // The title links to the edit page by id.
     const std::string link = "action=edit&gid=" + std::to_string(id);
-    std::size_t at = page.find(link);
-    while (at != std::string_view::npos) {
+    for (std::size_t at = page.find(link); at != std::string_view::npos;
+         at = page.find(link, at + link.size())) {
         const std::size_t end = at + link.size();
-        if (end < page.size() && page[end] >= '0' && page[end] <= '9') {
-            at = page.find(link, end);
-            continue;
-        }
-        // After the title, which may hold the same words.
+        if (end < page.size() && page[end] >= '0' && page[end] <= '9') continue;
         const std::size_t from = page.find("</a>", end);
-        if (from == std::string_view::npos) return false;
+        if (from == std::string_view::npos) return std::nullopt;
         const std::size_t rowEnd = page.find("</tr>", from);
-        const std::string_view row = page.substr(
+        return page.substr(
             from, rowEnd == std::string_view::npos ? std::string_view::npos : rowEnd - from);
-        static const std::string pending = charset::Utf8ToGbk("待审");
-        return row.find(pending) != std::string_view::npos ||
-               row.find("Pending Review") != std::string_view::npos;
     }
-    return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool ListShowsArticle(std::string_view page, std::int64_t id) {
+    return RowAfterTitle(page, id).has_value();
+}
+
+bool PendingReviewOnList(std::string_view page, std::int64_t id) {
+    const auto row = RowAfterTitle(page, id);
+    if (!row) return false;
+    static const std::string pending = charset::Utf8ToGbk("待审");
+    return row->find(pending) != std::string_view::npos ||
+           row->find("Pending Review") != std::string_view::npos;
 }
 
 std::int64_t AutosaveId(std::string_view text) {

@@ -35,6 +35,9 @@ bool KnownRefusal(SiteConfig& site, const HttpResult& answer);
 // error_post_per_day, or (from 2.6.16) the list with that notice.
 bool DailyLimitAnswer(const HttpResult& answer);
 
+// Whether an admin article list shows article `id` (a link to its edit page).
+bool ListShowsArticle(std::string_view page, std::int64_t id);
+
 // Whether the article list a publish ended at shows article `id` waiting for review (5.x
 // and 6.x " - 待审", pro's 待审核 badge). False when the row is not on the page.
 bool PendingReviewOnList(std::string_view page, std::int64_t id);

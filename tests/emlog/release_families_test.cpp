@@ -441,3 +441,40 @@ TEST_F(ReleaseFamiliesTest, DailyLimitIsToldApartOnBothSteps) {
         EXPECT_EQ(Server().Posts(index).size(), 2u);
     }
 }
+
+// Pro's article_uneditable with review off shows a writer's hidden draft the same message as
+// a published article: read by its id, a draft is still a draft, and a held one still held.
+TEST(ReviewFamilies, UneditableArticlesAreToldApartByTheLists) {
+    sandbox::ServerOptions options;
+    for (const char* line : {"u0|admin|pw|utf-8|Blog|||pro-2.5.26,writer,uneditable",
+                             "u1|admin|pw|utf-8|Blog|||pro-2.6.27,writer,uneditable",
+                             "u2|admin|pw|utf-8|Blog|||pro-2.6.27,writer,uneditable,review"}) {
+        sandbox::SiteOptions site;
+        std::string error;
+        ASSERT_TRUE(sandbox::ParseSiteLine(line, site, error)) << line << ": " << error;
+        options.sites.push_back(site);
+    }
+    sandbox::SandboxServer server(options);
+    ASSERT_TRUE(server.Start());
+    for (std::size_t i = 0; i < options.sites.size(); ++i) {
+        SCOPED_TRACE(i);
+        SiteConfig site;
+        site.启用 = true;
+        site.域名 = server.Domain(i);
+        site.后台 = server.AdminDir(i);
+        site.用户 = "admin";
+        site.密码 = "pw";
+        PrepareTagList(site);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        const PostFields fields = BuildPostFields(site, Gbk("不可编辑"), Gbk("正文"));
+        const DraftSaved draft = SaveHiddenDraft(site, fields);
+        ASSERT_EQ(draft.verdict, StepVerdict::Done);
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Draft);
+        const bool held = options.sites[i].review;
+        EXPECT_EQ(PublishDraft(site, fields, draft.id),
+                  held ? StepVerdict::StoredForReview : StepVerdict::Done);
+        EXPECT_EQ(ReadArticleState(site, draft.id),
+                  held ? ArticleState::PendingReview : ArticleState::Published);
+    }
+    server.Stop();
+}

@@ -135,6 +135,9 @@ struct LimitCase {
     const char* name;
     std::int32_t limit;
     std::size_t published;  // before the limit met a save
+    // article_uneditable with review off: the hidden draft left shows the page of an article
+    // let through, and must still be removed as a draft
+    bool uneditable = false;
 };
 
 // The limit ends the site's run for the day with one row: no retries, no new login, the
@@ -145,6 +148,7 @@ TEST_F(ReviewAndLimit, DailyLimitEndsOnlyThatSiteForTheDay) {
     const LimitCase cases[] = {
         {"publish step", 2, 1},
         {"draft step (full at the start)", 0, 0},
+        {"publish step, articles not editable", 2, 1, true},
     };
     for (const LimitCase& c : cases) {
         for (const bool syncCycle : {false, true}) {
@@ -153,7 +157,8 @@ TEST_F(ReviewAndLimit, DailyLimitEndsOnlyThatSiteForTheDay) {
                         .deletePosted = true,
                         .pro = true,
                         .writer = true,
-                        .dailyLimit = c.limit == 0 ? 1 : c.limit},
+                        .dailyLimit = c.limit == 0 ? 1 : c.limit,
+                        .uneditable = c.uneditable},
                        {.articles = 3, .deletePosted = true, .pro = true}});
             host->settings.选择框失败时重复尝试 = true;
             if (c.limit == 0) {

@@ -191,6 +191,7 @@ struct SiteSetup {
     bool writer = false;          // pro: the account is a writer
     bool review = false;          // the account's articles wait for review
     std::int32_t dailyLimit = 0;  // pro: articles a day, drafts included; 0 none
+    bool uneditable = false;      // pro: article_uneditable, for a writer's articles
 };
 
 class RunFixture : public ::testing::Test {
@@ -226,6 +227,7 @@ protected:
             site.writer = setups[i].writer;
             site.review = setups[i].review;
             site.dailyLimit = setups[i].dailyLimit;
+            site.uneditable = setups[i].uneditable;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
