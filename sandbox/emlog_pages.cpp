@@ -256,8 +256,9 @@ std::string AdminLogPage(const PageContext& page, const std::vector<SandboxPost>
                    gid +
                    "\" class=\"ids\" /></td>\n<td width=\"490\"><a href=\"write_log.php?"
                    "action=edit&gid=" +
-                   gid + "\">" + HtmlEscape(it->title) +
-                   "</a></td>\n"
+                   gid + "\">" + HtmlEscape(it->title) + "</a>" +
+                   (!it->draft && it->pending ? "<sapn style=\"color:red;\"> - 待审</sapn>" : "") +
+                   "</td>\n"
                    "<td>" +
                    HtmlEscape(it->postdate) + "</td>\n</tr>\n";
     }

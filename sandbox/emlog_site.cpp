@@ -364,6 +364,8 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
     std::string ishide = field("ishide");
     if (ishide.empty() || HasValue(call.form, "pubdf")) ishide = "n";
     post.draft = ishide == "y";
+    // The user's ischeck holds every save, the draft's too, whatever the role.
+    post.pending = m_options.review;
 
     ++m_counters.publishes;
     const std::int32_t asLogid = IntVal(post.asLogid);
@@ -377,7 +379,7 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
         if (existing != m_posts.end()) {
             const std::size_t index = static_cast<std::size_t>(existing - m_posts.begin());
             m_postByTitleDate.erase(m_postKeys[index]);
-            madePublic = existing->draft && !post.draft;
+            madePublic = existing->draft && !post.draft && !post.pending;
             post.id = existing->id;
             post.submissions = existing->submissions;
             post.updates = existing->updates + 1;
@@ -402,7 +404,7 @@ SiteAnswer EmlogSite::SaveLog(Call& call) {
             m_postKeys.push_back(key);
             m_posts.push_back(post);
             id = post.id;
-            madePublic = !post.draft;
+            madePublic = !post.draft && !post.pending;
         }
     }
     SiteAnswer answer;

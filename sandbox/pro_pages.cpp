@@ -108,8 +108,11 @@ std::string ProArticlePage(const ProPageContext& page, const std::vector<Sandbox
         const std::string gid = std::to_string(it->id);
         content += "<tr>\n<td><input type=\"checkbox\" name=\"blog[]\" value=\"" + gid +
                    "\" class=\"ids\" /></td>\n<td><a href=\"article.php?action=edit&gid=" + gid +
-                   "\">" + HtmlEscape(it->title) + "</a></td>\n<td>" + HtmlEscape(it->postdate) +
-                   "</td>\n</tr>\n";
+                   "\">" + HtmlEscape(it->title) + "</a>" +
+                   (it->pending ? std::string("\n<span class=\"badge small badge-secondary\">") +
+                                      (page.english ? "Pending Review" : "待审核") + "</span>"
+                                : std::string()) +
+                   "</td>\n<td>" + HtmlEscape(it->postdate) + "</td>\n</tr>\n";
     }
     content += "</tbody>\n</table>\n";
     content += "<input name=\"draft\" value=\"" + std::string(drafts ? "1" : "0") +

@@ -314,6 +314,8 @@ SiteAnswer ProSite::Articles(Call& call) {
         const auto post = std::find_if(m_posts.begin(), m_posts.end(),
                                        [&](const SandboxPost& p) { return p.id == id; });
         if (post == m_posts.end()) return Page(call, ProMessagePage("权限不足！"));
+        if (m_options.writer && m_options.uneditable && !post->pending)
+            return Page(call, ProMessagePage("审核通过的文章不可编辑和删除"));
         return Page(call, ProEditPage(Context(call, false), *post));
     }
     const bool drafts = IntVal(FindValue(call.query, "draft")) == 1;
@@ -365,6 +367,8 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
         if (pubPost) ishide = "n";
     }
     post.draft = ishide == "y";
+    // Every save sets checked, the draft's too; an admin's articles are never held.
+    post.pending = m_options.writer && m_options.review;
     const bool draft = post.draft;
     // The author a browser sends is honoured for an admin; before 2.5.26 an author field
     // that is present but empty stores user 0.
@@ -396,14 +400,14 @@ SiteAnswer ProSite::SaveArticle(Call& call) {
             post.updates = existing->updates + 1;
             post.storedAlias = PhpTrim(post.alias);
             *existing = post;
-            if (wasDraft && !post.draft) madePublic = post;
+            if (wasDraft && !post.draft && !post.pending) madePublic = post;
         }
     } else {
         post.id = m_nextPostId++;
         post.storedAlias = PhpTrim(post.alias);
         id = post.id;
         m_posts.push_back(post);
-        if (!post.draft) madePublic = post;
+        if (!post.draft && !post.pending) madePublic = post;
     }
     SiteAnswer answer;
     if (action == "autosave") {

@@ -82,13 +82,17 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
             }
         } else if (word == "writer") {
             site.pro = site.writer = true;
+        } else if (word == "review") {
+            site.review = true;
+        } else if (word == "uneditable") {
+            site.pro = site.uneditable = true;
         } else if (word == "english") {
             site.pro = site.english = true;
         } else if (!word.empty()) {
             error =
                 "options are pro, pro-X.Y.Z, emlog-5.X.Y, captcha, imgcode, code=X, "
-                "canonical=HOST, bloghost=HOST, writer, english, uid=N, daily=N, licence=N and "
-                "silent, separated by ','";
+                "canonical=HOST, bloghost=HOST, writer, english, uid=N, daily=N, licence=N, "
+                "review, uneditable and silent, separated by ','";
             return false;
         }
     }

@@ -71,6 +71,12 @@ struct SiteOptions {
     // the licence page (register.php up to 1.1, auth.php since) before anything is done;
     // 0 never.
     std::int32_t licenceEvery = 0;
+    // The account's articles wait for the owner's review: on 5.x the user's ischeck, on pro
+    // a writer's articles with ischkarticle (an admin's never do).
+    bool review = false;
+    // pro: article_uneditable, a writer's articles that review let through (all of them
+    // when review is off, hidden drafts too) show a message instead of their edit page.
+    bool uneditable = false;
 };
 
 // Where a stalled answer stops sending.
@@ -155,6 +161,7 @@ struct SandboxPost {
     std::int32_t submissions = 1;
     std::int32_t updates = 0;  // saves that named it by its id (as_logid)
     bool draft = false;        // hidden: saved without being published
+    bool pending = false;      // checked='n': stored, not public until the owner reviews it
     // Every field as received, in order, decoded to UTF-8.
     std::vector<std::pair<std::string, std::string>> fields;
     std::string rawBody;  // the form body exactly as it arrived (first submission)

@@ -151,7 +151,9 @@ int PublishCommand(CliContext& context, const SiteOptions& options) {
     // emlog's two steps: a hidden draft, then its publish by the id the site gave it.
     const DraftSaved draft = SaveHiddenDraft(site, fields);
     if (draft.verdict != StepVerdict::Done) {
-        std::printf("%s\n", draft.verdict == StepVerdict::Refused
+        std::printf("%s\n", draft.verdict == StepVerdict::DailyLimit
+                                ? "publish failed: the account's daily limit is reached"
+                            : draft.verdict == StepVerdict::Refused
                                 ? "publish failed: the site refused the draft"
                                 : "publish unclear: the draft's answer has no article id");
         return 1;
@@ -159,10 +161,15 @@ int PublishCommand(CliContext& context, const SiteOptions& options) {
     std::printf("hidden draft saved as article %lld\n", static_cast<long long>(draft.id));
     const StepVerdict published = PublishDraft(site, fields, draft.id);
     std::printf("%s\n", published == StepVerdict::Done ? "published: the site confirmed the post"
+                        : published == StepVerdict::StoredForReview
+                            ? "stored for review: the site holds it until its owner approves it"
+                        : published == StepVerdict::DailyLimit
+                            ? "publish failed: the account's daily limit is reached (the draft "
+                              "stays hidden)"
                         : published == StepVerdict::Refused
                             ? "publish failed: the site refused it (the draft stays hidden)"
                             : "publish unclear: the answer has no confirmation");
-    return published == StepVerdict::Done ? 0 : 1;
+    return published == StepVerdict::Done || published == StepVerdict::StoredForReview ? 0 : 1;
 }
 
 CLI::Option* AddSiteOption(CLI::App& app, SiteOptions& options) {

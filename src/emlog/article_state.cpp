@@ -5,6 +5,7 @@
 #include "article/html_tag_finder.h"
 #include "core/charset.h"
 #include "emlog/emlog_client.h"
+#include "emlog/save_answer.h"
 
 namespace {
 
@@ -14,8 +15,9 @@ const std::string& MissingMessage() {
     return text;
 }
 
-// Pro's checkEditable(): a writer's reviewed article that may no longer be edited, so
-// published.
+// Pro's checkEditable(): a writer's article that review let through and may no longer be
+// edited. Published on its own page; ReadArticleState asks the draft list as well, since a
+// hidden draft gets the same page when review is off.
 const std::string& ReviewedMessage() {
     static const std::string text = charset::Utf8ToGbk("审核通过的文章不可编辑");
     return text;
@@ -49,5 +51,21 @@ ArticleState ReadArticleState(SiteConfig& site, std::int64_t id) {
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(page) + std::to_string(id), "", client.PageEncoding());
     if (answer.failed) return ArticleState::Unclear;
-    return ArticleStateOnPage(answer.text);
+    const ArticleState state = ArticleStateOnPage(answer.text);
+    if (state != ArticleState::Published) return state;
+    if (answer.text.find(ReviewedMessage()) != std::string::npos) {
+        // Pro shows it for any article of a writer that review let through, a hidden draft
+        // too (review off, article_uneditable on): the draft list tells them apart.
+        const HttpResult drafts =
+            client.Http().Fetch(client.AdminUrl("/article.php?draft=1"), "", client.PageEncoding());
+        if (drafts.failed) return ArticleState::Unclear;
+        return ListShowsArticle(drafts.text, id) ? ArticleState::Draft : ArticleState::Published;
+    }
+    // Any other public-looking article may still be waiting for review, which only the
+    // list filtered by review shows.
+    const HttpResult list = client.Http().Fetch(
+        client.AdminUrl(client.IsPro() ? "/article.php?checked=n" : "/admin_log.php?checked=n"), "",
+        client.PageEncoding());
+    if (!list.failed && PendingReviewOnList(list.text, id)) return ArticleState::PendingReview;
+    return state;
 }

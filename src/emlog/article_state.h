@@ -11,6 +11,9 @@
 // have says it is gone. Settles a publish by the article's id instead of by its title.
 enum class ArticleState {
     Published,
+    // published by the form, held back for the owner's review: stored, not yet public. The
+    // edit page does not tell it; the list of articles waiting for review does.
+    PendingReview,
     Draft,
     Gone,
     Unclear,  // no answer, a sign-in page, anything else

@@ -188,12 +188,17 @@ StepVerdict PublishDraft(SiteConfig& site, PostFields fields, std::int64_t id) {
     const HttpResult answer =
         client.Http().Fetch(client.AdminUrl(PublishPage(site)),
                             PostFieldsBody(fields, site.adminKind), FileEncoding::Auto, true);
-    return Verdict(JudgePublishAnswer(site, answer), site, answer);
+    const StepVerdict verdict = Verdict(JudgePublishAnswer(site, answer), site, answer);
+    // The answer is the same redirect as a public post: only the list it leads to tells.
+    if (verdict == StepVerdict::Done && PendingReviewOnList(answer.text, id))
+        return StepVerdict::StoredForReview;
+    return verdict;
 }
 
 bool Publish(SiteConfig& site, std::string_view title, std::string_view body) {
     const PostFields fields = BuildPostFields(site, title, body);
     const DraftSaved draft = SaveHiddenDraft(site, fields);
-    return draft.verdict == StepVerdict::Done &&
-           PublishDraft(site, fields, draft.id) == StepVerdict::Done;
+    if (draft.verdict != StepVerdict::Done) return false;
+    const StepVerdict published = PublishDraft(site, fields, draft.id);
+    return published == StepVerdict::Done || published == StepVerdict::StoredForReview;
 }

@@ -1,5 +1,6 @@
 #include "emlog/save_answer.h"
 
+#include <optional>
 #include <string>
 
 #include "article/html_tag_finder.h"
@@ -51,6 +52,54 @@ bool KnownRefusal(SiteConfig& site, const HttpResult& answer) {
            answer.text.find("alert-danger") != std::string::npos;
 }
 
+bool DailyLimitAnswer(const HttpResult& answer) {
+    if (answer.failed) return false;
+    const std::size_t query = answer.finalUrl.find('?');
+    if (query != std::string::npos &&
+        answer.finalUrl.find("error_post_per_day", query) != std::string::npos)
+        return true;
+    // From 2.6.16 the notice is a flash message on the plain list, in the admin's language.
+    static const std::string chinese = charset::Utf8ToGbk("超出每日发文数量");
+    return answer.text.find("alert-danger") != std::string::npos &&
+           (answer.text.find(chinese) != std::string::npos ||
+            answer.text.find("Daily post limit exceeded") != std::string::npos);
+}
+
+namespace {
+
+// The part of article `id`'s row after its title link (whose title may hold any words), up
+// to the row's end; null when the list does not show it.
+std::optional<std::string_view> RowAfterTitle(std::string_view page, std::int64_t id) {
+    if (id <= 0) return std::nullopt;
+    // The title links to the edit page by id.
+    const std::string link = "action=edit&gid=" + std::to_string(id);
+    for (std::size_t at = page.find(link); at != std::string_view::npos;
+         at = page.find(link, at + link.size())) {
+        const std::size_t end = at + link.size();
+        if (end < page.size() && page[end] >= '0' && page[end] <= '9') continue;
+        const std::size_t from = page.find("</a>", end);
+        if (from == std::string_view::npos) return std::nullopt;
+        const std::size_t rowEnd = page.find("</tr>", from);
+        return page.substr(
+            from, rowEnd == std::string_view::npos ? std::string_view::npos : rowEnd - from);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool ListShowsArticle(std::string_view page, std::int64_t id) {
+    return RowAfterTitle(page, id).has_value();
+}
+
+bool PendingReviewOnList(std::string_view page, std::int64_t id) {
+    const auto row = RowAfterTitle(page, id);
+    if (!row) return false;
+    static const std::string pending = charset::Utf8ToGbk("待审");
+    return row->find(pending) != std::string_view::npos ||
+           row->find("Pending Review") != std::string_view::npos;
+}
+
 std::int64_t AutosaveId(std::string_view text) {
     constexpr std::string_view kMark = "autosave_gid:";
     const std::size_t at = text.find(kMark);
@@ -65,5 +114,8 @@ std::int64_t AutosaveId(std::string_view text) {
 
 StepVerdict Verdict(bool done, SiteConfig& site, const HttpResult& answer) {
     if (done) return StepVerdict::Done;
+    // Only pro limits a day's articles; on 5.x the same words are just a refusal.
+    if (site.adminKind == AdminKind::Pro && DailyLimitAnswer(answer))
+        return StepVerdict::DailyLimit;
     return KnownRefusal(site, answer) ? StepVerdict::Refused : StepVerdict::Unclear;
 }

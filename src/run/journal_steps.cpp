@@ -41,10 +41,12 @@ std::string IdText(std::int64_t id) {
 }
 
 void Found(RunContext& run, std::int32_t number, const JournalAttempt& attempt, std::int64_t id,
-           const char* settledBy) {
+           const char* settledBy, bool forReview = false) {
     const JournalTexts& t = JTexts();
-    SettleAttempt(run, number, attempt.id, AttemptOutcome::Confirmed, id, settledBy);
-    std::string row = t.settledFoundLeft + attempt.title + t.settledFoundRight;
+    SettleAttempt(run, number, attempt.id,
+                  forReview ? AttemptOutcome::ForReview : AttemptOutcome::Confirmed, id, settledBy);
+    std::string row = forReview ? t.settledForReviewLeft + attempt.title + t.settledForReviewRight
+                                : t.settledFoundLeft + attempt.title + t.settledFoundRight;
     if (id > 0) row += IdText(id);
     Row(run, number, row);
     if (Site(run, number).删除已更新文章) DeleteIfUnchanged(run, number, attempt.file);
@@ -75,6 +77,9 @@ void SettleById(RunContext& run, std::int32_t number, const JournalAttempt& atte
     switch (run.ops.readArticle(site, id)) {
         case ArticleState::Published:
             Found(run, number, attempt, id, "id");
+            return;
+        case ArticleState::PendingReview:
+            Found(run, number, attempt, id, "id", true);
             return;
         case ArticleState::Gone:
             Missing(run, number, attempt, id, "id");
@@ -174,8 +179,10 @@ JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdenti
     JournalVerdict verdict;
     const auto latest = run.journal.LatestFor(JournalSiteOf(site), file, title);
     const bool postedNow = site.run.publishedThisRun.count(ArticleKey(file, title)) != 0;
-    if (postedNow &&
-        !(latest && latest->outcome == AttemptOutcome::Confirmed && site.删除已更新文章)) {
+    // Stored for review is stored: the file is handled as for a published article.
+    const bool stored = latest && (latest->outcome == AttemptOutcome::Confirmed ||
+                                   latest->outcome == AttemptOutcome::ForReview);
+    if (postedNow && !(stored && site.删除已更新文章)) {
         // A copy of an article this run published, or the same file listed again after a
         // re-login.
         Row(run, number, JTexts().postedThisRun + file.path);
@@ -196,7 +203,7 @@ JournalVerdict AskJournal(RunContext& run, std::int32_t number, const FileIdenti
         return verdict;
     }
     // Without 删除已更新文章 the same files are meant to be posted run after run.
-    if (latest->outcome != AttemptOutcome::Confirmed || !site.删除已更新文章) return verdict;
+    if (!stored || !site.删除已更新文章) return verdict;
     Row(run, number, JTexts().alreadyPosted + file.path);
     DeleteIfUnchanged(run, number, file);
     verdict.skip = true;

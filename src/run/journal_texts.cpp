@@ -16,6 +16,8 @@ JournalTexts Build() {
     t.journalWriteFailed = G("发布记录写入失败，已停止更新：");
     t.settledFoundLeft = G("核对上次结果不明的文章：站点上已有《");
     t.settledFoundRight = G("》，记为已发布");
+    t.settledForReviewLeft = G("核对上次结果不明的文章：站点上已有《");
+    t.settledForReviewRight = G("》，等待站长审核，记为已提交");
     t.settledMissingLeft = G("核对上次结果不明的文章：站点上没有《");
     t.settledMissingRight = G("》，可以重新发布");
     t.settledUnknownLeft = G("核对上次结果不明的文章：无法确定《");

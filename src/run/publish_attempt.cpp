@@ -40,6 +40,10 @@ AttemptEnd Abandon(RunContext& run, std::int32_t number, const Attempt& a) {
         SettleAttempt(run, number, a.journalId, AttemptOutcome::Confirmed, a.articleId, "id");
         return AttemptEnd::Published;
     }
+    if (state == ArticleState::PendingReview) {
+        SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId, "id");
+        return AttemptEnd::StoredForReview;
+    }
     if (state == ArticleState::Gone) {
         SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed, a.articleId, "id");
         return AttemptEnd::Failed;
@@ -101,6 +105,11 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
             const DraftSaved draft = run.ops.saveDraft(site, fields);
             NoteExchange(run, site, draft.verdict == StepVerdict::Done);
             a.refused = draft.verdict == StepVerdict::Refused;
+            if (draft.verdict == StepVerdict::DailyLimit) {
+                // Nothing stored, and every save today meets the same answer.
+                SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed);
+                return AttemptEnd::DailyLimit;
+            }
             if (draft.verdict == StepVerdict::Refused) {
                 if (!retry || StopAsked(run, site)) break;
                 if (i + 1 < kPublishAttempts && site.run.silentFailures == 0) WaitMs(100);
@@ -124,6 +133,19 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
             SettleAttempt(run, number, a.journalId, AttemptOutcome::Confirmed, a.articleId);
             return AttemptEnd::Published;
         }
+        if (published == StepVerdict::StoredForReview) {
+            SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId);
+            return AttemptEnd::StoredForReview;
+        }
+        if (published == StepVerdict::DailyLimit) {
+            // The limit counts the hidden draft too, so it can stop the publish of a draft
+            // just saved: that draft is given up like any refused one.
+            a.refused = true;
+            const AttemptEnd end = Abandon(run, number, a);
+            return end == AttemptEnd::Published || end == AttemptEnd::StoredForReview
+                       ? end
+                       : AttemptEnd::DailyLimit;
+        }
         if (published == StepVerdict::Unclear) {
             // The site may have published it behind a lost or garbled answer: ask by its id.
             const ArticleState state = run.ops.readArticle(site, a.articleId);
@@ -133,6 +155,12 @@ AttemptEnd PublishArticle(RunContext& run, std::int32_t number, const FileIdenti
                               "id");
                 Row(run, number, t.lostFoundLeft + a.title);
                 return AttemptEnd::Published;
+            }
+            if (state == ArticleState::PendingReview) {
+                SettleAttempt(run, number, a.journalId, AttemptOutcome::ForReview, a.articleId,
+                              "id");
+                Row(run, number, t.lostFoundLeft + a.title);
+                return AttemptEnd::StoredForReview;
             }
             if (state == ArticleState::Gone) {
                 SettleAttempt(run, number, a.journalId, AttemptOutcome::Failed, a.articleId, "id");

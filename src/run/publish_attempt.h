@@ -21,6 +21,11 @@ enum class AttemptEnd {
     Failed,     // refused or gone: not on the site (a hidden draft of it removed)
     Unknown,    // the site did not tell: settled by the next run, nothing sent meanwhile
     NotSent,    // stopped before anything was sent
+    // stored, and held back for the owner's review: handled as published, counted apart
+    StoredForReview,
+    // the account's daily limit: not published (a hidden draft of it removed); the site
+    // takes no more today
+    DailyLimit,
 };
 
 // `resume`: an unsettled attempt of the same article to go on with (its post date and

@@ -19,6 +19,8 @@ std::string OutcomeText(AttemptOutcome outcome) {
             return G("已发布");
         case AttemptOutcome::Failed:
             return G("未发布");
+        case AttemptOutcome::ForReview:
+            return G("等待审核");
         case AttemptOutcome::Unknown:
             break;
     }
@@ -193,12 +195,13 @@ HistoryFilter HistoryFilterFor(const SiteList& sites, int siteRow, int outcomeRo
         filter.site = JournalSite{site.域名, site.用户};
     }
     static constexpr AttemptOutcome kOrder[] = {AttemptOutcome::Confirmed, AttemptOutcome::Failed,
-                                                AttemptOutcome::Unknown};
-    if (outcomeRow >= 1 && outcomeRow <= 3) filter.outcome = kOrder[outcomeRow - 1];
+                                                AttemptOutcome::Unknown, AttemptOutcome::ForReview};
+    if (outcomeRow >= 1 && outcomeRow <= 4) filter.outcome = kOrder[outcomeRow - 1];
     return filter;
 }
 
 std::vector<std::string> HistoryOutcomeCaptions() {
     return {G("全部结果"), OutcomeText(AttemptOutcome::Confirmed),
-            OutcomeText(AttemptOutcome::Failed), OutcomeText(AttemptOutcome::Unknown)};
+            OutcomeText(AttemptOutcome::Failed), OutcomeText(AttemptOutcome::Unknown),
+            OutcomeText(AttemptOutcome::ForReview)};
 }

@@ -143,6 +143,8 @@ const char* OutcomeName(AttemptOutcome outcome) {
             return "confirmed";
         case AttemptOutcome::Failed:
             return "failed";
+        case AttemptOutcome::ForReview:
+            return "review";
         case AttemptOutcome::Unknown:
             break;
     }
@@ -150,8 +152,8 @@ const char* OutcomeName(AttemptOutcome outcome) {
 }
 
 std::optional<AttemptOutcome> OutcomeFromName(const std::string& name) {
-    for (const auto o :
-         {AttemptOutcome::Unknown, AttemptOutcome::Confirmed, AttemptOutcome::Failed})
+    for (const auto o : {AttemptOutcome::Unknown, AttemptOutcome::Confirmed, AttemptOutcome::Failed,
+                         AttemptOutcome::ForReview})
         if (name == OutcomeName(o)) return o;
     return std::nullopt;
 }

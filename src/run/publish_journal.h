@@ -15,6 +15,8 @@ enum class AttemptOutcome {
     Unknown,
     Confirmed,  // public: the site's answer, the article read by its id, or a search said so
     Failed,     // refused by the site, or found gone: not on the site
+    // stored, and held back by the site for its owner's review: sent once, not public yet
+    ForReview,
 };
 
 // The site an attempt went to: one emlog admin account.
@@ -124,6 +126,6 @@ private:
     mutable std::string m_lastError;
 };
 
-// "unknown", "confirmed", "failed": the journal's and the history's names.
+// "unknown", "confirmed", "failed", "review": the journal's and the history's names.
 const char* OutcomeName(AttemptOutcome outcome);
 std::optional<AttemptOutcome> OutcomeFromName(const std::string& name);

@@ -115,6 +115,7 @@ void RunController::Run(RunOrigin origin) {
     m_host.SetSiteStopEnabled(false);
     m_host.SetRunControlsEnabled(false);
     m_state.totalPosted = 0;
+    m_state.totalForReview = 0;
     m_startTick = clock_::TickMs();
 
     const bool syncCycle = m_settings.Get().同步循环;
@@ -122,7 +123,7 @@ void RunController::Run(RunOrigin origin) {
     if (syncCycle && !m_state.stopRequested) CycleLoop();
 
     const BasicSettings settings = m_settings.Get();
-    m_log.WriteRunSummary(m_state.totalPosted, m_startTick, settings);
+    m_log.WriteRunSummary(m_state.totalPosted, m_startTick, settings, m_state.totalForReview);
     m_ui.Drain();
 
     m_host.SetRunControlsEnabled(true);
@@ -138,8 +139,12 @@ void RunController::Run(RunOrigin origin) {
         ShutdownCountdown countdown(m_shutdown);
         m_host.RunShutdownCountdown(countdown);
     } else if (origin == RunOrigin::Button) {
-        m_host.ShowCompletionMessage(t.doneMessage + std::to_string(m_state.totalPosted) +
-                                     t.doneMiddle + FormatDuration(clock_::TickMs() - m_startTick));
+        std::string message = t.doneMessage + std::to_string(m_state.totalPosted) + t.doneMiddle +
+                              FormatDuration(clock_::TickMs() - m_startTick);
+        if (m_state.totalForReview > 0)
+            message +=
+                t.doneReviewLeft + std::to_string(m_state.totalForReview) + t.doneReviewRight;
+        m_host.ShowCompletionMessage(message);
     } else if (m_host.ViewLogCaption() == t.closeLog) {
         m_log.ToggleLogWindow();
     }
@@ -164,6 +169,7 @@ void RunController::StartPhase(bool syncCycle) {
         stats.stopRequested = false;
         stats.givenUp = false;
         stats.posted = 0;
+        stats.forReview = 0;
         stats.articlesRead = 0;
         // A streak left from an earlier run would cost this run a login after one failure.
         stats.failStreak = 0;

@@ -117,7 +117,7 @@ void RunLog::WriteLogRow(const std::string& message, std::int32_t site) {
 }
 
 void RunLog::WriteRunSummary(std::int32_t totalPosted, std::int64_t startTick,
-                             const BasicSettings& settings) {
+                             const BasicSettings& settings, std::int32_t totalForReview) {
     const RunTexts& t = Texts();
     for (std::size_t i = 0; i < m_sites.size(); ++i)
         m_ui.Post([this, i] { m_host.SetSiteRowEnabled(static_cast<std::int32_t>(i + 1), true); });
@@ -135,6 +135,8 @@ void RunLog::WriteRunSummary(std::int32_t totalPosted, std::int64_t startTick,
         PumpEvents();
         m_ui.Drain();
     }
+    if (totalForReview > 0)
+        WriteLogRow(t.reviewTotalLeft + std::to_string(totalForReview) + t.reviewTotalRight, 0);
     WriteLogRow(t.totalLeft + std::to_string(totalPosted) + t.totalMiddle +
                     FormatDuration(clock_::TickMs() - startTick),
                 0);

@@ -30,8 +30,9 @@ public:
     void WriteLogRow(const std::string& message, std::int32_t site);
     // The end lines and the per-site table, then closes the file. On the
     // user-interface thread, after all jobs have ended.
+    // Articles stored for review get a row of their own when there are any.
     void WriteRunSummary(std::int32_t totalPosted, std::int64_t startTick,
-                         const BasicSettings& settings);
+                         const BasicSettings& settings, std::int32_t totalForReview = 0);
 
     // Behind 按钮查看日志 and 按钮定位日志.
     void ToggleLogWindow();

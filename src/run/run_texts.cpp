@@ -57,6 +57,8 @@ RunTexts Build() {
     t.postedRight = G("]");
     t.postFailed = G("更新失败：");
     t.siteStopped = G("已停止更新，本次成功更新 ");
+    t.forReview = G("已提交，等待审核：");
+    t.dailyLimit = G("已达到今日发文上限，本站今日停止发布");
     t.runEnd = G("站群更新结束，当前时间点是：");
     t.tableHead = G("下面是本次更新的站点情况一览表");
     t.summaryPosted = G("实际更新 ");
@@ -66,6 +68,10 @@ RunTexts Build() {
     t.totalLeft = G("总更新了 ");
     t.totalMiddle = G(" 篇文章，更新耗费 ");
     t.globalSite = G("全局");
+    t.reviewTotalLeft = G("已提交，等待审核 ");
+    t.reviewTotalRight = G(" 篇文章（不在总更新数内）");
+    t.doneReviewLeft = G("，已提交等待审核 ");
+    t.doneReviewRight = G(" 篇");
     t.millis = G(" 毫秒");
     t.seconds = G(" 秒");
     t.minutes = G(" 分");

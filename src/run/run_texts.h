@@ -14,10 +14,11 @@ struct RunTexts {
         loginCaptcha, loginRefused, loginElsewhereLeft, loginElsewhereRight, loginHidden,
         addressMovedLeft, addressMovedRight, loginOk, noArticlesLeft, noArticlesMiddle,
         noArticlesRight, listRead, listQuotaLeft, listQuotaAll, pieces, missingArticle, postedLeft,
-        postedCategory, postedRight, postFailed, siteStopped;
+        postedCategory, postedRight, postFailed, siteStopped, forReview, dailyLimit;
     // summary
     std::string runEnd, tableHead, summaryPosted, summaryQuota, summaryRead, summaryRight,
-        totalLeft, totalMiddle, globalSite;
+        totalLeft, totalMiddle, globalSite, reviewTotalLeft, reviewTotalRight, doneReviewLeft,
+        doneReviewRight;
     // durations
     std::string millis, seconds, minutes, hours, days, months, years;
     // shutdown countdown

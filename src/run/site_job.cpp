@@ -217,8 +217,25 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
     const AttemptEnd end = PublishArticle(run, number, file->identity, *article, known.resume);
     // Never sent: the article stays on disk and the next call finishes the site.
     if (end == AttemptEnd::NotSent) return PostResult::Continue;
+    if (end == AttemptEnd::DailyLimit) {
+        // Every save meets the same limit until tomorrow: no retries, no new login. The
+        // file stays for the next run.
+        Row(run, number, t.dailyLimit);
+        FinishSite(run, number);
+        return PostResult::Continue;
+    }
     const bool posted = end == AttemptEnd::Published;
-    if (posted) {
+    if (end == AttemptEnd::StoredForReview) {
+        site.run.forReview += 1;
+        site.run.failStreak = 0;
+        run.state.totalForReview += 1;
+        Row(run, number, t.forReview + article->title);
+        site.run.publishedThisRun.insert(ArticleKey(file->identity, title));
+        if (site.删除已更新文章) DeleteIfUnchanged(run, number, file->identity);
+        // Stored is an article of the quota, public or not.
+        const std::int32_t quota = SiteQuota(site, run.settings.Get());
+        if (quota > 0 && site.run.posted + site.run.forReview >= quota) FinishSite(run, number);
+    } else if (posted) {
         site.run.posted += 1;
         site.run.failStreak = 0;
         run.state.totalPosted += 1;
@@ -228,7 +245,7 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
         site.run.publishedThisRun.insert(ArticleKey(file->identity, title));
         if (site.删除已更新文章) DeleteIfUnchanged(run, number, file->identity);
         const std::int32_t quota = SiteQuota(site, run.settings.Get());
-        if (quota > 0 && site.run.posted >= quota) FinishSite(run, number);
+        if (quota > 0 && site.run.posted + site.run.forReview >= quota) FinishSite(run, number);
     } else {
         Row(run, number, t.postFailed + article->title);
         site.run.failStreak += 1;

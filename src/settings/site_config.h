@@ -65,6 +65,7 @@ struct SiteRunStats {
     std::int32_t articlesDrawn = 0;
     NoRepeatPicker articlePicker;
     std::int32_t posted = 0;
+    std::int32_t forReview = 0;  // stored for the owner's review: not counted in posted
     std::int32_t failStreak = 0;
     // Exchanges in a row that got no answer at all; the next try waits out a likely outage.
     std::int32_t silentFailures = 0;

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(table->item(2, 3)->text(), U("已发布（核对）"));
         QCOMPARE(table->item(2, 4)->text(), U("http://a.example/?post=5"));
         QCOMPARE(site->count(), 3);
-        QCOMPARE(outcome->count(), 4);
+        QCOMPARE(outcome->count(), 5);  // all, published, failed, unknown, for review
 
         site->setCurrentIndex(1);
         QCOMPARE(table->rowCount(), 2);

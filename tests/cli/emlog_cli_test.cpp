@@ -220,10 +220,11 @@ TEST_F(EmlogCli, SitesShowOffersTheAddressTheLoginMovedTo) {
     const auto folder = m_dir / "moved-articles";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "a.txt", std::ios::binary) << charset::Utf8ToGbk("标题\r\n正文。\r\n");
-    ASSERT_EQ(Run({"sites", "add", "localhost:" + port + "/moved", "admin", "admin888",
-                   "后台=admin", "文件过滤=*.txt", "首行标题=真", "文章目录=" + folder.string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Run({"sites", "add", "localhost:" + port + "/moved", "admin", "admin888", "后台=admin",
+             "文件过滤=*.txt", "首行标题=真", "删除已更新文章=真", "文章目录=" + folder.string()})
+            .exitCode,
+        0);
     const std::string hint =
         "site 6's login page moved the login to http://www.localhost:" + port +
         "; to log in there directly: qingluan-cli sites set 6 域名=" + "www.localhost:" + port +

@@ -376,9 +376,124 @@ TEST_F(ReleaseFamiliesTest, StepAnswersAreDoneRefusedOrUnclear) {
         }
         if (index == kDailyNew) {
             // The stored drafts count against the day: the next save is refused.
-            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Refused);
+            EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::DailyLimit);
         }
         Server().ExpireSessions(index);
         EXPECT_EQ(SaveHiddenDraft(site, fields).verdict, StepVerdict::Refused) << index;
     }
+}
+
+// One site per family whose account's articles wait for review (a pro writer with
+// ischkarticle, a 5.x user with ischeck), and the same accounts without it.
+// A held article answers as a public one does; only the list the answer leads to shows it
+// waiting. An admin's articles on pro are never held.
+TEST(ReviewFamilies, HeldArticlesAreStoredForReviewOnEveryFamily) {
+    struct Case {
+        std::string options;
+        StepVerdict expected;
+    };
+    std::vector<Case> cases;
+    for (const Family& family : kFamilies) {
+        const std::string base = family.options;
+        const bool pro = family.release != 0;
+        cases.push_back(
+            {base + (pro ? ",writer,review" : ",review"), StepVerdict::StoredForReview});
+        cases.push_back({base + (pro ? ",writer" : ""), StepVerdict::Done});
+    }
+    cases.push_back({"pro-2.6.27,review", StepVerdict::Done});  // an admin
+    cases.push_back({"pro-2.6.27,writer,review,english", StepVerdict::StoredForReview});
+    sandbox::ServerOptions options;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        sandbox::SiteOptions site;
+        std::string error;
+        const std::string line =
+            "r" + std::to_string(i) + "|admin|pw|utf-8|Blog|||" + cases[i].options;
+        ASSERT_TRUE(sandbox::ParseSiteLine(line, site, error)) << line << ": " << error;
+        options.sites.push_back(site);
+    }
+    sandbox::SandboxServer server(options);
+    ASSERT_TRUE(server.Start());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].options);
+        SiteConfig site;
+        site.启用 = true;
+        site.域名 = server.Domain(i);
+        site.后台 = server.AdminDir(i);
+        site.用户 = "admin";
+        site.密码 = "pw";
+        PrepareTagList(site);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        // A title with the list's own words must not make a public article look held.
+        const PostFields fields = BuildPostFields(site, Gbk("待审核的标题"), Gbk("正文"));
+        const DraftSaved draft = SaveHiddenDraft(site, fields);
+        ASSERT_EQ(draft.verdict, StepVerdict::Done);
+        EXPECT_EQ(PublishDraft(site, fields, draft.id), cases[i].expected);
+        // Read by its id, as an attempt whose answer was lost is settled.
+        EXPECT_EQ(ReadArticleState(site, draft.id),
+                  cases[i].expected == StepVerdict::StoredForReview ? ArticleState::PendingReview
+                                                                    : ArticleState::Published);
+        const auto posts = server.Posts(i);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_FALSE(posts[0].draft);
+        EXPECT_EQ(posts[0].pending, cases[i].expected == StepVerdict::StoredForReview);
+    }
+    server.Stop();
+}
+
+// The daily limit on both kinds of pro answer (the query before 2.6.16, the notice after),
+// met by the draft step and by the publish step: told apart from other refusals.
+TEST_F(ReleaseFamiliesTest, DailyLimitIsToldApartOnBothSteps) {
+    for (const std::size_t index : {kDailyOld, kDailyNew}) {
+        SCOPED_TRACE(index);
+        SiteConfig site = Site(index);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        const PostFields one = BuildPostFields(site, Gbk("一"), Gbk("正文"));
+        const DraftSaved first = SaveHiddenDraft(site, one);
+        ASSERT_EQ(first.verdict, StepVerdict::Done);
+        EXPECT_EQ(PublishDraft(site, one, first.id), StepVerdict::Done);
+        const PostFields two = BuildPostFields(site, Gbk("二"), Gbk("正文"));
+        const DraftSaved second = SaveHiddenDraft(site, two);
+        ASSERT_EQ(second.verdict, StepVerdict::Done);
+        EXPECT_EQ(PublishDraft(site, two, second.id), StepVerdict::DailyLimit);
+        EXPECT_EQ(SaveHiddenDraft(site, BuildPostFields(site, Gbk("三"), Gbk("正文"))).verdict,
+                  StepVerdict::DailyLimit);
+        EXPECT_EQ(Server().Posts(index).size(), 2u);
+    }
+}
+
+// Pro's article_uneditable with review off shows a writer's hidden draft the same message as
+// a published article: read by its id, a draft is still a draft, and a held one still held.
+TEST(ReviewFamilies, UneditableArticlesAreToldApartByTheLists) {
+    sandbox::ServerOptions options;
+    for (const char* line : {"u0|admin|pw|utf-8|Blog|||pro-2.5.26,writer,uneditable",
+                             "u1|admin|pw|utf-8|Blog|||pro-2.6.27,writer,uneditable",
+                             "u2|admin|pw|utf-8|Blog|||pro-2.6.27,writer,uneditable,review"}) {
+        sandbox::SiteOptions site;
+        std::string error;
+        ASSERT_TRUE(sandbox::ParseSiteLine(line, site, error)) << line << ": " << error;
+        options.sites.push_back(site);
+    }
+    sandbox::SandboxServer server(options);
+    ASSERT_TRUE(server.Start());
+    for (std::size_t i = 0; i < options.sites.size(); ++i) {
+        SCOPED_TRACE(i);
+        SiteConfig site;
+        site.启用 = true;
+        site.域名 = server.Domain(i);
+        site.后台 = server.AdminDir(i);
+        site.用户 = "admin";
+        site.密码 = "pw";
+        PrepareTagList(site);
+        ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
+        const PostFields fields = BuildPostFields(site, Gbk("不可编辑"), Gbk("正文"));
+        const DraftSaved draft = SaveHiddenDraft(site, fields);
+        ASSERT_EQ(draft.verdict, StepVerdict::Done);
+        EXPECT_EQ(ReadArticleState(site, draft.id), ArticleState::Draft);
+        const bool held = options.sites[i].review;
+        EXPECT_EQ(PublishDraft(site, fields, draft.id),
+                  held ? StepVerdict::StoredForReview : StepVerdict::Done);
+        EXPECT_EQ(ReadArticleState(site, draft.id),
+                  held ? ArticleState::PendingReview : ArticleState::Published);
+    }
+    server.Stop();
 }

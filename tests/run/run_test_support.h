@@ -193,6 +193,10 @@ struct SiteSetup {
     std::int32_t classicRelease = 0;
     std::int32_t proRelease = 0;
     std::int32_t licenceEvery = 0;
+    bool writer = false;          // pro: the account is a writer
+    bool review = false;          // the account's articles wait for review
+    std::int32_t dailyLimit = 0;  // pro: articles a day, drafts included; 0 none
+    bool uneditable = false;      // pro: article_uneditable, for a writer's articles
 };
 
 class RunFixture : public ::testing::Test {
@@ -229,6 +233,10 @@ protected:
             site.proRelease = setups[i].proRelease;
             site.pro = site.pro || site.proRelease != 0;
             site.licenceEvery = setups[i].licenceEvery;
+            site.writer = setups[i].writer;
+            site.review = setups[i].review;
+            site.dailyLimit = setups[i].dailyLimit;
+            site.uneditable = setups[i].uneditable;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
