@@ -14,10 +14,10 @@
 // pages and answers), "captcha" (pro with its login captcha on), "imgcode" (the login
 // captcha on a 5.x site), "code=X" (pro's hidden login code), "canonical=HOST" (every
 // request for another host is redirected there), "bloghost=HOST" (pro 2.3.7 on: the host
-// its sign-in redirect names), "writer" (the account is a pro writer), "english" (a pro admin in
-// English), "uid=N" (the account's user id), "daily=N" (pro: N articles a day), "silent" (a 5.x
-// site whose pages after a save show no notice). Blank lines and lines starting with "#" are
-// skipped. The file is UTF-8.
+// its sign-in redirect names), "api=KEY" (pro's REST API on with that key), "writer" (the account
+// is a pro writer), "english" (a pro admin in English), "uid=N" (the account's user id), "daily=N"
+// (pro: N articles a day), "silent" (a 5.x site whose pages after a save show no notice). Blank
+// lines and lines starting with "#" are skipped. The file is UTF-8.
 namespace sandbox {
 
 // false with `error` naming the line when a line does not parse.

@@ -63,6 +63,10 @@ struct SiteOptions {
     bool writer = false;          // pro: the account is a writer (个人中心, no category pages)
     bool english = false;         // pro: the admin's language is English ("Admin Center")
     std::int32_t dailyLimit = 0;  // pro: articles a day before error_post_per_day; 0 none
+    // pro: the REST API ("/?rest-api=article_post" below the blog) switched on with this
+    // key; "" leaves it off ("api is closed"). Signed requests on every release, api_key=
+    // from 2.3.15; a request with a live login cookie is that user's, whatever the key.
+    std::string apiKey;
 };
 
 // Where a stalled answer stops sending.
@@ -92,8 +96,9 @@ inline constexpr std::int32_t kStallForever = -1;  // until Stop()
 // normal answer.
 struct Faults {
     // Applies only to requests whose page (file name of the path, e.g. "save_log.php",
-    // "index.php", "write_log.php", "sort.php", "admin_log.php"; "" for the folder itself)
-    // equals this; empty applies to every request of the site.
+    // "index.php", "write_log.php", "sort.php", "admin_log.php"; "" for the folder itself;
+    // "?rest-api=article_post" for a call of pro's REST API) equals this; empty applies to
+    // every request of the site.
     std::string page;
     // Number of matching requests the faults apply to before they clear themselves;
     // -1 keeps them until changed.
