@@ -57,6 +57,11 @@ RunTexts Build() {
     t.postedRight = G("]");
     t.postFailed = G("更新失败：");
     t.siteStopped = G("已停止更新，本次成功更新 ");
+    t.viaApi = G("已填写API密钥：文章经 emlog pro 的 API 发布");
+    t.apiOnClassic = G("已填写API密钥，但站点不是 emlog pro，没有 API：文章仍经后台发布");
+    t.apiRefusedLeft = G("API拒绝了发布：");
+    t.apiRefusedRight =
+        G(" 。请在站点后台“设置 › API”中开启 API，并核对站点的“API密钥”！将被忽略更新！");
     t.runEnd = G("站群更新结束，当前时间点是：");
     t.tableHead = G("下面是本次更新的站点情况一览表");
     t.summaryPosted = G("实际更新 ");

@@ -14,7 +14,8 @@ struct RunTexts {
         loginCaptcha, loginRefused, loginElsewhereLeft, loginElsewhereRight, loginHidden,
         addressMovedLeft, addressMovedRight, loginOk, noArticlesLeft, noArticlesMiddle,
         noArticlesRight, listRead, listQuotaLeft, listQuotaAll, pieces, missingArticle, postedLeft,
-        postedCategory, postedRight, postFailed, siteStopped;
+        postedCategory, postedRight, postFailed, siteStopped, viaApi, apiOnClassic, apiRefusedLeft,
+        apiRefusedRight;
     // summary
     std::string runEnd, tableHead, summaryPosted, summaryQuota, summaryRead, summaryRight,
         totalLeft, totalMiddle, globalSite;

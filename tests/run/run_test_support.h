@@ -187,7 +187,10 @@ struct SiteSetup {
     // Every request naming another host is redirected to this one (the sandbox's
     // canonical=HOST); "" for none.
     std::string canonicalHost;
-    bool silentNotices = false;  // 5.x whose list shows no notice after a save, as 6.1
+    bool silentNotices = false;   // 5.x whose list shows no notice after a save, as 6.1
+    std::int32_t proRelease = 0;  // pro: the release modelled, 0 the newest
+    std::string siteApiKey;       // pro: its REST API on with this key, "" off
+    std::string apiKey;           // the record's API密钥
 };
 
 class RunFixture : public ::testing::Test {
@@ -220,6 +223,8 @@ protected:
             site.loginCaptcha = setups[i].captcha || setups[i].imgcode;
             site.canonicalHost = setups[i].canonicalHost;
             site.silentNotices = setups[i].silentNotices;
+            site.proRelease = setups[i].proRelease;
+            site.apiKey = setups[i].siteApiKey;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
@@ -240,6 +245,7 @@ protected:
             site.更新数量 = setup.quota;
             site.间隔秒1 = setup.pause;
             site.删除已更新文章 = setup.deletePosted;
+            site.API密钥 = setup.apiKey;
             site.文件过滤 = "*.txt";
             const auto folder = m_folder / ("articles" + std::to_string(i + 1));
             site.文章目录 = *platform::GbkPath(folder);
