@@ -95,18 +95,22 @@ const std::vector<LostAnswer>& LostAnswers() {
 TEST_F(ExactlyOnce, LostAnswersNeverDoubleAnArticle) {
     struct Family {
         bool pro, sync, retry, api = false;
+        std::int32_t release = 0;  // pro: the sandbox's newest when 0
     };
-    for (const Family f : {Family{false, false, true}, Family{true, false, true},
-                           Family{false, true, false}, Family{true, true, false},
-                           Family{true, false, true, true}, Family{true, true, false, true}}) {
+    for (const Family f :
+         {Family{false, false, true}, Family{true, false, true}, Family{false, true, false},
+          Family{true, true, false}, Family{true, false, true, true, 20003},
+          Family{true, true, false, true}}) {
         for (const LostAnswer& lost : LostAnswers()) {
             const std::string name = std::string(lost.name) + (f.pro ? " pro" : " 5.x") +
-                                     (f.api ? " api" : "") + (f.sync ? " sync" : " independent") +
+                                     (f.api ? " api " + std::to_string(f.release) : "") +
+                                     (f.sync ? " sync" : " independent") +
                                      (f.retry ? " retry" : "");
             const std::string key = f.api ? "k" : "";
             MakeSites({{.articles = 3,
                         .deletePosted = true,
                         .pro = f.pro,
+                        .proRelease = f.release,
                         .siteApiKey = key,
                         .apiKey = key}});
             host->settings.选择框失败时重复尝试 = f.retry;
