@@ -48,8 +48,8 @@ bool LogIn(SiteConfig& site) {
             std::printf("articles go through emlog pro's REST API with the site's API密钥\n");
         else if (!site.API密钥.empty())
             std::printf(
-                "API密钥 is set, but only emlog pro has the REST API: articles go through "
-                "the admin form\n");
+                "API密钥 is set, but only emlog pro from 1.9.3 publishes through its REST API: "
+                "articles go through the admin form\n");
         return true;
     }
     const std::string failurePage = charset::GbkToUtf8(LoginFailurePagePath());

@@ -62,7 +62,12 @@ ApiAnswer Send(SiteConfig& site, std::string_view name, const std::string& body,
 }  // namespace
 
 bool UsesRestApi(const SiteConfig& site) {
-    return site.adminKind == AdminKind::Pro && !site.API密钥.empty();
+    // Before 1.9.3 article_post publishes at once (no draft) and, before 1.9, nothing can
+    // publish a draft by id: the form's two steps stay safer there. 0 is a release the
+    // login could not read (a writer's pages), which is a recent one.
+    const std::int32_t release = site.dialect.proRelease;
+    return site.adminKind == AdminKind::Pro && !site.API密钥.empty() &&
+           (release == 0 || release >= 10903);
 }
 
 ApiAnswer ReadApiAnswer(const HttpResult& answer) {

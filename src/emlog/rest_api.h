@@ -9,15 +9,15 @@
 #include "settings/site_config.h"
 
 // emlog pro's REST API ("?rest-api=NAME" below the blog), for sites whose owner switched it
-// on (设置 › API) and gave the site its key (API密钥). Every pro release from 2.0 has
-// article_post, which answers the new article's id, and article_update, which sets an
-// article's fields and its draft state by id: the same two steps as the write form, a
-// hidden draft and then its publish. Requests carry req_time and req_sign =
+// on (设置 › API) and gave the site its key (API密钥). From pro 1.9.3 article_post takes
+// draft=y and answers the new article's id, and article_update sets an article's fields and
+// its draft state by id: the same two steps as the write form, a hidden draft and then its
+// publish. Requests carry req_time and req_sign =
 // md5(req_time . key), which every release checks the same way (api_key=KEY in clear only
 // from 2.3.15); no release limits the time. Categories and deletions stay on the admin
 // pages.
 
-// A pro site with a key: its articles go through the API.
+// A pro site from 1.9.3 with a key: its articles go through the API.
 bool UsesRestApi(const SiteConfig& site);
 
 // What an API answer says: {"code":0,"msg":"ok","data":{"article_id":N}} for a stored

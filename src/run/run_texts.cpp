@@ -58,7 +58,8 @@ RunTexts Build() {
     t.postFailed = G("更新失败：");
     t.siteStopped = G("已停止更新，本次成功更新 ");
     t.viaApi = G("已填写API密钥：文章经 emlog pro 的 API 发布");
-    t.apiOnClassic = G("已填写API密钥，但站点不是 emlog pro，没有 API：文章仍经后台发布");
+    t.apiOnClassic = G(
+        "已填写API密钥，但站点的 emlog 没有可用的 API（emlog pro 1.9.3 起才有）：文章仍经后台发布");
     t.apiRefusedLeft = G("API拒绝了发布：");
     t.apiRefusedRight =
         G(" 。请在站点后台“设置 › API”中开启 API，并核对站点的“API密钥”！将被忽略更新！");

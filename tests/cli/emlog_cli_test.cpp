@@ -230,7 +230,7 @@ TEST_F(EmlogCli, ApiKeyPublishesThroughTheRestApi) {
         {{"sites", "set", "4", "API密钥=k2"}, 0, ""},
         {{"publish", file.string(), "--site", "4"}, 1, "the REST API answered: auth error"},
         {{"sites", "set", "2", "API密钥=k1"}, 0, ""},
-        {{"login", "--site", "2"}, 0, "only emlog pro has the REST API"},
+        {{"login", "--site", "2"}, 0, "only emlog pro from 1.9.3 publishes through its REST API"},
     };
     for (const auto& c : cases) {
         const CliResult result = Run(c.args);

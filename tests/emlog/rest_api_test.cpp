@@ -99,6 +99,10 @@ TEST(RestApiRequest, SignsAndCarriesTheFormFields) {
     EXPECT_FALSE(UsesRestApi(site));  // 5.x and 6.x have no API
     site.adminKind = AdminKind::Pro;
     EXPECT_TRUE(UsesRestApi(site));
+    site.dialect.proRelease = 10902;  // article_post publishes at once there
+    EXPECT_FALSE(UsesRestApi(site));
+    site.dialect.proRelease = 10903;
+    EXPECT_TRUE(UsesRestApi(site));
 }
 
 // One sandbox site per release and condition.

@@ -59,7 +59,8 @@ const Condition kConditions[] = {
      "API拒绝了发布：api is closed 。请在站点后台“设置 › API”中开启 API，并核对站点的“API密钥”"
      "！将被忽略更新！"},
     {"key on 5.x", false, "", kKey, 3,
-     "已填写API密钥，但站点不是 emlog pro，没有 API：文章仍经后台发布", ""},
+     "已填写API密钥，但站点的 emlog 没有可用的 API（emlog pro 1.9.3 起才有）：文章仍经后台发布",
+     ""},
 };
 
 // Each condition on each release, retries on: the right key publishes every article once
