@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "core/md5.h"
 #include "emlog_pages.h"
 #include "form_data.h"
 #include "title_search.h"
@@ -62,6 +63,10 @@ ProSite::ProSite(SiteOptions options, std::size_t index)
 SiteAnswer ProSite::HandleFront(const HttpRequest& request, std::string_view page, SiteCharset) {
     std::lock_guard lock(m_mutex);
     if (page == kCaptchaPicturePage) return m_captchaCodes.Picture(request);
+    // The route takes "?rest-api=NAME" on the blog's folder (index.php or nothing).
+    if (const NameValues query = ParseForm(request.query);
+        (page.empty() || page == "index.php") && HasValue(query, "rest-api"))
+        return RestApi(request, FindValue(query, "rest-api"));
     SiteAnswer answer;
     answer.response.body = FrontPage({m_options.blogName, SiteCharset::Utf8, ""});
     return answer;
@@ -513,6 +518,111 @@ SiteAnswer ProSite::DeleteSort(Call& call) {
     if (Release() < 20508) return Outcome(call, "./sort.php", "active_del=1", {});
     if (Release() < 20625) return RedirectWith(call, "./sort.php", {});
     return RedirectWith(call, "./sort.php", {true, "删除成功"});
+}
+
+// Output::ok / error / authError: the JSON, and 400 or 401 for a refusal.
+static SiteAnswer ApiJson(std::int32_t status, std::string_view msg, std::string data) {
+    SiteAnswer answer;
+    answer.response.status = status;
+    answer.response.body = "{\"code\":" + std::string(status == 200 ? "0" : "1") + ",\"msg\":\"" +
+                           std::string(msg) + "\",\"data\":" + std::move(data) + "}";
+    return answer;
+}
+
+SiteAnswer ProSite::RestApi(const HttpRequest& request, std::string_view name) {
+    const std::int32_t release = Release();
+    if (m_options.apiKey.empty()) return ApiJson(400, "api is closed", "\"\"");
+    if (name != "article_post" && name != "article_update")
+        return ApiJson(400, "api method is not exist", "\"\"");
+    const NameValues form = request.method == "POST" ? ParseForm(request.body) : NameValues{};
+    auto text = [&](std::string_view field) { return PhpTrim(FindValue(form, field)); };
+    const bool post = name == "article_post";
+    // Up to 2.2 the fields are checked before the key, from 2.3 after it.
+    const bool fieldsOk =
+        !text("title").empty() && (post ? !text("content").empty() : IntVal(text("id")) != 0);
+    if (release < 20300 && !fieldsOk) return ApiJson(400, "parameter error", "\"\"");
+    // A live login cookie signs the request as that user; the key is not looked at.
+    bool byCookie = false;
+    for (const auto& [cookie, value] : ParseCookies(request.Header("cookie")))
+        byCookie =
+            byCookie || (cookie == "EM_AUTHCOOKIE_" + m_cookieSuffix && m_logins.contains(value));
+    if (!byCookie) {
+        const std::string key = release >= 20315 ? text("api_key") : std::string();
+        const std::string sign = text("req_sign"), time = text("req_time");
+        if (key.empty() && (sign.empty() || time.empty()))
+            return ApiJson(401, "auth param error", "\"\"");
+        if (key != m_options.apiKey && Md5Hex(time + m_options.apiKey) != sign)
+            return ApiJson(401, release >= 20315 ? "auth error" : "sign error", "\"\"");
+    }
+    if (!fieldsOk) return ApiJson(400, "parameter error", "\"\"");
+    const auto published = std::count_if(m_posts.begin(), m_posts.end(),
+                                         [](const SandboxPost& p) { return !p.draft; });
+    if (post && static_cast<std::size_t>(published) > kFreeEditionPosts)
+        return ApiJson(400, "未注册的版本", "\"\"");
+    if (byCookie && release >= 20400 && m_options.dailyLimit > 0 &&
+        static_cast<std::int32_t>(m_posts.size()) >= m_options.dailyLimit)
+        return ApiJson(400, "Exceeded daily posting limit", "\"\"");
+
+    SandboxPost sent;
+    for (const auto& [field, value] : form) sent.fields.emplace_back(field, value);
+    sent.title = CutToColumn(text("title"), release < 20600 ? 255 : 512);
+    sent.content = text("content");
+    sent.excerpt = text("excerpt");
+    sent.tag = text("tags");
+    sent.sort = std::to_string(HasValue(form, "sort_id") ? IntVal(text("sort_id")) : -1);
+    sent.postdate = text("post_date");
+    sent.draft = text("draft") == "y";
+    const std::int32_t author =
+        byCookie ? m_options.userId
+                 : (HasValue(form, "author_uid") ? IntVal(text("author_uid")) : 1);
+    sent.author = std::to_string(author);
+    sent.rawBody = request.body;
+    for (std::string_view rest = sent.tag; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        std::string tag = PhpTrim(rest.substr(0, comma));
+        if (!tag.empty()) sent.tags.push_back(std::move(tag));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    SiteAnswer answer;
+    if (post) {
+        // From 2.3 article_post takes the options of the write form too.
+        if (release >= 20300) {
+            sent.alias = text("alias");
+            sent.storedAlias = sent.alias;
+            sent.top = HasValue(form, "top") ? text("top") : "n";
+            sent.sortop = HasValue(form, "sortop") ? text("sortop") : "n";
+            sent.allowRemark = HasValue(form, "allow_remark") ? text("allow_remark") : "n";
+        }
+        ++m_counters.publishes;
+        sent.id = m_nextPostId++;
+        m_posts.push_back(sent);
+        answer = ApiJson(200, "ok", "{\"article_id\":" + std::to_string(sent.id) + "}");
+        if (!sent.draft) answer.newPost = sent;
+        return answer;
+    }
+    // updateLog: the row of that id and, without a login, of that author; none is no error.
+    const std::int32_t id = IntVal(text("id"));
+    const auto existing = std::find_if(m_posts.begin(), m_posts.end(), [&](const SandboxPost& p) {
+        return p.id == id && (byCookie || IntVal(p.author) == author);
+    });
+    answer = ApiJson(200, "ok", "\"\"");
+    if (existing == m_posts.end()) return answer;
+    const bool wasDraft = existing->draft;
+    for (auto& [field, value] : sent.fields) existing->fields.emplace_back(field, value);
+    existing->title = sent.title;
+    existing->content = sent.content;
+    existing->excerpt = sent.excerpt;
+    existing->tag = sent.tag;
+    existing->tags = sent.tags;
+    existing->sort = sent.sort;
+    existing->postdate = sent.postdate;
+    existing->author = sent.author;
+    existing->draft = sent.draft;
+    existing->updates += 1;
+    ++m_counters.publishes;
+    if (wasDraft && !existing->draft) answer.newPost = *existing;
+    return answer;
 }
 
 void ProSite::CountRequest(bool faulted) {

@@ -60,6 +60,8 @@ private:
     SiteAnswer Sort(Call& call);
     SiteAnswer SaveSort(Call& call);
     SiteAnswer DeleteSort(Call& call);
+    // The REST API below the blog: article_post and article_update.
+    SiteAnswer RestApi(const HttpRequest& request, std::string_view name);
 
     SiteAnswer Page(const Call& call, std::string html);
     SiteAnswer RedirectWith(Call& call, std::string location, ProNotice notice);

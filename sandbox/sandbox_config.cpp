@@ -80,6 +80,9 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
                 error = "daily= takes a number of articles";
                 return false;
             }
+        } else if (word.starts_with("api=")) {
+            site.pro = true;
+            site.apiKey = std::string(option.substr(4));
         } else if (word == "writer") {
             site.pro = site.writer = true;
         } else if (word == "review") {
@@ -91,8 +94,8 @@ bool ParseSiteOptions(std::string_view text, SiteOptions& site, std::string& err
         } else if (!word.empty()) {
             error =
                 "options are pro, pro-X.Y.Z, emlog-5.X.Y, captcha, imgcode, code=X, "
-                "canonical=HOST, bloghost=HOST, writer, english, uid=N, daily=N, licence=N, "
-                "review, uneditable and silent, separated by ','";
+                "canonical=HOST, bloghost=HOST, api=KEY, writer, english, uid=N, daily=N, "
+                "licence=N, review, uneditable and silent, separated by ','";
             return false;
         }
     }

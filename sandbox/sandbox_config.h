@@ -14,10 +14,11 @@
 // pages and answers), "captcha" (pro with its login captcha on), "imgcode" (the login
 // captcha on a 5.x site), "emlog-5.0.1" (that older 5.x release's pages and answers),
 // "licence=N" (pro 1.x unregistered: every Nth admin request goes to the licence page),
-// "code=X" (pro's hidden login code), "canonical=HOST" (every
-// request for another host is redirected there), "bloghost=HOST" (pro 2.3.7 on: the host
-// its sign-in redirect names), "writer" (the account is a pro writer), "english" (a pro admin in
-// English), "uid=N" (the account's user id), "daily=N" (pro: N articles a day, drafts included),
+// "code=X" (pro's hidden login code), "canonical=HOST" (every request for another host is
+// redirected there), "bloghost=HOST" (pro 2.3.7 on: the host its sign-in redirect names),
+// "api=KEY" (pro's REST API on with that key), "writer" (the account is a pro writer),
+// "english" (a pro admin in English), "uid=N" (the account's user id), "daily=N" (pro: N
+// articles a day, drafts included),
 // "review" (the account's articles wait for review: 5.x ischeck, a pro writer with ischkarticle),
 // "uneditable" (pro's article_uneditable: a writer's article let through shows no edit page),
 // "silent" (a 5.x site whose pages after a save show no notice). Blank lines and lines starting

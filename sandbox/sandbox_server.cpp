@@ -55,6 +55,15 @@ std::string ContentType(SiteCharset charset) {
     return charset == SiteCharset::Utf8 ? "text/html; charset=UTF-8" : "text/html; charset=gbk";
 }
 
+// The page a fault names: a call of pro's REST API is known by its method, as the blog's
+// folder serves every other front page too.
+std::string ApiCallPage(const HttpRequest& request, bool admin, const std::string& page) {
+    if (admin || !(page.empty() || page == "index.php")) return page;
+    const NameValues query = ParseForm(request.query);
+    if (!HasValue(query, "rest-api")) return page;
+    return "?rest-api=" + std::string(FindValue(query, "rest-api"));
+}
+
 }  // namespace
 
 struct SandboxServer::Impl {
@@ -242,7 +251,7 @@ bool SandboxServer::Impl::Serve(SocketHandle fd, const HttpRequest& request) {
         slot.site->CountRequest(true);
         return false;
     }
-    std::optional<Faults> faults = TakeFaults(slot, page);
+    std::optional<Faults> faults = TakeFaults(slot, ApiCallPage(request, admin, page));
     slot.site->CountRequest(faults.has_value());
     std::int64_t delay =
         latencyMs.load() + slot.site->LatencyMs() + (faults ? faults->extraLatencyMs : 0);

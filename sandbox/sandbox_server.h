@@ -77,6 +77,10 @@ struct SiteOptions {
     // pro: article_uneditable, a writer's articles that review let through (all of them
     // when review is off, hidden drafts too) show a message instead of their edit page.
     bool uneditable = false;
+    // pro: the REST API ("/?rest-api=article_post" below the blog) switched on with this
+    // key; "" leaves it off ("api is closed"). Signed requests on every release, api_key=
+    // from 2.3.15; a request with a live login cookie is that user's, whatever the key.
+    std::string apiKey;
 };
 
 // Where a stalled answer stops sending.
@@ -106,8 +110,9 @@ inline constexpr std::int32_t kStallForever = -1;  // until Stop()
 // normal answer.
 struct Faults {
     // Applies only to requests whose page (file name of the path, e.g. "save_log.php",
-    // "index.php", "write_log.php", "sort.php", "admin_log.php"; "" for the folder itself)
-    // equals this; empty applies to every request of the site.
+    // "index.php", "write_log.php", "sort.php", "admin_log.php"; "" for the folder itself;
+    // "?rest-api=article_post" for a call of pro's REST API) equals this; empty applies to
+    // every request of the site.
     std::string page;
     // Number of matching requests the faults apply to before they clear themselves;
     // -1 keeps them until changed.

@@ -321,6 +321,11 @@ QWidget* MainWindow::BuildSiteGroup() {
     auto* code = Edit(group, "编辑框后台登录码", "");
     code->setToolTip(U("emlog pro 隐藏了后台登录入口时（ADMIN_PATH_CODE），填入它的登录码"));
     grid->addWidget(code, 3, 3);
+    grid->addWidget(Label(group, "标签API密钥", "API密钥："), 3, 0);
+    auto* apiKey = Edit(group, "编辑框API密钥", "");
+    apiKey->setToolTip(
+        U("emlog pro 在后台“设置 › API”开启了 API 时，填入那里的 API 密钥，文章就经 API 发布"));
+    grid->addWidget(apiKey, 3, 1);
     return group;
 }
 

@@ -15,6 +15,7 @@
 #include "emlog/emlog_client.h"
 #include "emlog/login.h"
 #include "emlog/publish.h"
+#include "emlog/rest_api.h"
 #include "emlog/site_http.h"
 #include "settings/config_store.h"
 #include "settings/site_records.h"
@@ -43,6 +44,12 @@ bool LogIn(SiteConfig& site) {
                         ? ""
                         : (" " + site.dialect.publishButton + "=1").c_str());
         std::printf("token: %s\n", site.token.empty() ? "(none found)" : site.token.c_str());
+        if (UsesRestApi(site))
+            std::printf("articles go through emlog pro's REST API with the site's API密钥\n");
+        else if (!site.API密钥.empty())
+            std::printf(
+                "API密钥 is set, but only emlog pro from 1.9.3 publishes through its REST API: "
+                "articles go through the admin form\n");
         return true;
     }
     const std::string failurePage = charset::GbkToUtf8(LoginFailurePagePath());
@@ -156,6 +163,8 @@ int PublishCommand(CliContext& context, const SiteOptions& options) {
                             : draft.verdict == StepVerdict::Refused
                                 ? "publish failed: the site refused the draft"
                                 : "publish unclear: the draft's answer has no article id");
+        if (!site.apiRefusal.empty())
+            std::printf("the REST API answered: %s\n", charset::GbkToUtf8(site.apiRefusal).c_str());
         return 1;
     }
     std::printf("hidden draft saved as article %lld\n", static_cast<long long>(draft.id));

@@ -181,9 +181,9 @@ const CliCommand kImport(
         app.add_flag("--check-all", args->checkAll,
                      "check every category in each new site's tree (全选分类列表)");
         app.footer([] {
-            return "One site a line, up to 14 fields separated by |:\n"
+            return "One site a line, up to 15 fields separated by |:\n"
                    "  域名|用户|密码|编码|后台目录|文章目录|文件过滤|文件编码|更新数量|"
-                   "删除已更新文章|每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码\n"
+                   "删除已更新文章|每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码|API密钥\n"
                    "An empty or missing field after the third takes the value the window shows "
                    "(the site selected in the settings file, or the design values); logical "
                    "fields are true only for 真, drop-downs count from 0.\n"

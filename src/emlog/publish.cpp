@@ -8,6 +8,7 @@
 #include "emlog/admin_redirect.h"
 #include "emlog/emlog_client.h"
 #include "emlog/form_url_encode.h"
+#include "emlog/rest_api.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ std::string DraftPage(const SiteConfig& site) {
 }
 
 DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields) {
+    if (UsesRestApi(site)) return SaveApiDraft(site, fields);
     const EmlogClient client(site);
     fields.asLogId = "-1";
     // 5.x turns a second save of the same title and date back to the first draft, so it
@@ -182,6 +184,7 @@ DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields) {
 }
 
 StepVerdict PublishDraft(SiteConfig& site, PostFields fields, std::int64_t id) {
+    if (UsesRestApi(site)) return PublishApiDraft(site, fields, id);
     const EmlogClient client(site);
     fields.asLogId = std::to_string(id);
     // Named by its id, the publish can only update that article: it may go out twice.

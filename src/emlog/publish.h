@@ -79,7 +79,8 @@ struct DraftSaved {
     std::int64_t id = 0;  // the draft's article id when Done
 };
 
-// The first step: the fields saved as a hidden draft, never public. On 5.x and 6.x a
+// The first step: the fields saved as a hidden draft, never public. A site with an API key
+// saves both steps through emlog pro's REST API instead (rest_api.h). On 5.x and 6.x a
 // second save with the same title and post date answers with the same id (emlog's repeat
 // check), so resending it after a lost answer stores nothing new.
 DraftSaved SaveHiddenDraft(SiteConfig& site, PostFields fields);

@@ -59,6 +59,12 @@ RunTexts Build() {
     t.siteStopped = G("已停止更新，本次成功更新 ");
     t.forReview = G("已提交，等待审核：");
     t.dailyLimit = G("已达到今日发文上限，本站今日停止发布");
+    t.viaApi = G("已填写API密钥：文章经 emlog pro 的 API 发布");
+    t.apiOnClassic = G(
+        "已填写API密钥，但站点的 emlog 没有可用的 API（emlog pro 1.9.3 起才有）：文章仍经后台发布");
+    t.apiRefusedLeft = G("API拒绝了发布：");
+    t.apiRefusedRight =
+        G(" 。请在站点后台“设置 › API”中开启 API，并核对站点的“API密钥”！将被忽略更新！");
     t.runEnd = G("站群更新结束，当前时间点是：");
     t.tableHead = G("下面是本次更新的站点情况一览表");
     t.summaryPosted = G("实际更新 ");

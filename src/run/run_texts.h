@@ -14,7 +14,8 @@ struct RunTexts {
         loginCaptcha, loginRefused, loginElsewhereLeft, loginElsewhereRight, loginHidden,
         addressMovedLeft, addressMovedRight, loginOk, noArticlesLeft, noArticlesMiddle,
         noArticlesRight, listRead, listQuotaLeft, listQuotaAll, pieces, missingArticle, postedLeft,
-        postedCategory, postedRight, postFailed, siteStopped, forReview, dailyLimit;
+        postedCategory, postedRight, postFailed, siteStopped, forReview, dailyLimit, viaApi,
+        apiOnClassic, apiRefusedLeft, apiRefusedRight;
     // summary
     std::string runEnd, tableHead, summaryPosted, summaryQuota, summaryRead, summaryRight,
         totalLeft, totalMiddle, globalSite, reviewTotalLeft, reviewTotalRight, doneReviewLeft,

@@ -11,6 +11,7 @@
 #include "core/format_now.h"
 #include "core/platform/files.h"
 #include "emlog/publish.h"
+#include "emlog/rest_api.h"
 #include "run/file_identity.h"
 #include "run/journal_steps.h"
 #include "run/journal_texts.h"
@@ -130,6 +131,8 @@ bool Prepare(RunContext& run, std::int32_t number, std::int32_t attempt) {
     // the typed address forgets an older move.
     run.journal.NoteLoginMove(JournalSiteOf(site), site.sessionOrigin);
     Row(run, number, t.loginOk);
+    site.apiRefusal.clear();
+    if (!site.API密钥.empty()) Row(run, number, UsesRestApi(site) ? t.viaApi : t.apiOnClassic);
     // On the window's thread a stop clicked during the login waits in the event queue:
     // see it now, not inside the next publish.
     PumpEvents();
@@ -248,6 +251,13 @@ PostResult PostNext(RunContext& run, std::int32_t number, bool noWait) {
         if (quota > 0 && site.run.posted + site.run.forReview >= quota) FinishSite(run, number);
     } else {
         Row(run, number, t.postFailed + article->title);
+        // A closed API, a wrong key or the free edition's limit refuses every article
+        // alike; only a refused article of its own ("parameter error") leaves the rest.
+        if (UsesRestApi(site) && !site.apiRefusal.empty() && site.apiRefusal != "parameter error") {
+            Row(run, number, t.apiRefusedLeft + site.apiRefusal + t.apiRefusedRight);
+            GiveUpSite(run, number);
+            return PostResult::Continue;
+        }
         site.run.failStreak += 1;
         if (site.run.failStreak >= kFailuresBeforeRelogin) {
             site.run.failStreak = 0;

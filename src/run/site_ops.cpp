@@ -41,7 +41,14 @@ SiteOps DefaultSiteOps() {
                          ArticleList list, const TakenId& taken) {
         return FindArticleByTitle(site, title, postDate, list, taken);
     };
-    ops.endSession = [](SiteConfig& site) { site.http.client.reset(); };
-    ops.answered = [](SiteConfig& site) { return !SiteHttp(site).LastExchangeFailed(); };
+    ops.endSession = [](SiteConfig& site) {
+        site.http.client.reset();
+        site.apiHttp.client.reset();
+    };
+    // A silent API counts as a silent site, whichever session spoke last.
+    ops.answered = [](SiteConfig& site) {
+        return !SiteHttp(site).LastExchangeFailed() &&
+               !(site.apiHttp.client && site.apiHttp.client->LastExchangeFailed());
+    };
     return ops;
 }

@@ -141,6 +141,9 @@ struct SiteConfig {
     // emlog pro's hidden login code (ADMIN_PATH_CODE), sent as s= to its sign-in. Saved
     // only when set, so files without it load and save as before.
     std::string 后台登录码;
+    // emlog pro's REST API key (设置 › API): when set, articles are published through
+    // "?rest-api=article_post" instead of the write form. Saved only when set.
+    std::string API密钥;
 
     // run state, never saved
     SiteRunStats run;
@@ -153,7 +156,13 @@ struct SiteConfig {
     std::string sessionOrigin;
     // Where the last login's sign-in was sent off the site (another host), "" for none.
     std::string foreignRedirect;
+    // What emlog pro's REST API said when it last refused a save ("auth error", "api is
+    // closed"), "" when it did not.
+    std::string apiRefusal;
     OwnHttpSession http;
+    // The REST API's session: without the login's cookie, with which emlog would take the
+    // request as the logged-in user's instead of checking the key.
+    OwnHttpSession apiHttp;
 };
 
 // A SiteList that grows must move its records, not copy them: a copy would drop the

@@ -99,6 +99,7 @@ const std::vector<KeyRow>& KeyRows() {
         {"首行标题", T::Logical, "选择框首行标题", {}, nullptr, nullptr, &S::首行标题},
         {"段落标签", T::Logical, "选择框段落标签", {}, nullptr, nullptr, &S::段落标签},
         {"后台登录码", T::Text, "编辑框后台登录码", {}, &S::后台登录码},
+        {"API密钥", T::Text, "编辑框API密钥", {}, &S::API密钥},
     };
     return rows;
 }

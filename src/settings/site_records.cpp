@@ -90,6 +90,7 @@ const std::vector<SiteKey>& SiteKeys() {
         Key("首行标题", &SiteConfig::首行标题, B),
         Key("段落标签", &SiteConfig::段落标签, B),
         OnlyWhenSet(Key("后台登录码", &SiteConfig::后台登录码, B)),
+        OnlyWhenSet(Key("API密钥", &SiteConfig::API密钥, B)),
     };
     return keys;
 }

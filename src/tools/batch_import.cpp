@@ -54,7 +54,7 @@ std::vector<std::string> SplitDroppingEmptyLast(std::string_view text, std::stri
     return parts;
 }
 
-// Fields 2 to 14 of a line, each put into the new record when it is not empty.
+// Fields 2 to 15 of a line, each put into the new record when it is not empty.
 using FieldSetter = void (*)(SiteConfig&, const std::string&);
 bool IsTrue(const std::string& field) {
     return field == N().yes;  // "1" and "true" are false, as in the settings file
@@ -73,6 +73,7 @@ const FieldSetter kFieldSetters[] = {
     [](SiteConfig& s, const std::string& f) { s.首行标题 = IsTrue(f); },
     [](SiteConfig& s, const std::string& f) { s.段落标签 = IsTrue(f); },
     [](SiteConfig& s, const std::string& f) { s.后台登录码 = f; },
+    [](SiteConfig& s, const std::string& f) { s.API密钥 = f; },
 };
 constexpr std::size_t kFields = 1 + std::size(kFieldSetters);
 
@@ -180,7 +181,7 @@ const std::string& BatchImportHelp() {
     static const std::string help =
         G("一行一个站点配置，每个站点配置的不同参数以‘|’隔开\r\n\r\n"
           "格式：域名|用户|密码|编码|后台目录|文章目录|文件过滤|文件编码|更新数量|删除已更新文章|"
-          "每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码\r\n"
+          "每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码|API密钥\r\n"
           "例子：www.example.com|admin|mirtle|0|admin|C:\\用于更新的文章所在目录|*.*|0|0|真|0.01|"
           "假|假\r\n\r\n"
           "（留空的参数将默认使用主界面的当前设定值；复选框的值，打勾为‘真’，不打勾为‘假’；"

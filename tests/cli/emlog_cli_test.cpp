@@ -40,6 +40,7 @@ protected:
             site.prefix = captcha ? "captcha" : "pro";
             site.pro = true;
             site.loginCaptcha = captcha;
+            site.apiKey = "k1";  // its REST API on
             site.categories = {{1, "技术", "", 0}, {2, "PHP笔记", "", 1}};
             options.sites.push_back(site);
         }
@@ -239,6 +240,36 @@ TEST_F(EmlogCli, SitesShowOffersTheAddressTheLoginMovedTo) {
     ASSERT_EQ(Run({"run", "--sites", "6", "--no-shutdown"}).exitCode, 0);
     EXPECT_EQ(Run({"sites", "show", "6"}).err.find("moved the login"), std::string::npos);
     EXPECT_EQ(m_server->Posts(5).size(), 2u);
+}
+
+// A pro site's API密钥 sends the publish through its REST API, and a wrong key is named by
+// the API's own answer; on a 5.x site the key changes nothing.
+TEST_F(EmlogCli, ApiKeyPublishesThroughTheRestApi) {
+    WriteSites();
+    const auto file = m_dir / "articles" / "api.txt";
+    std::ofstream(file, std::ios::binary) << charset::Utf8ToGbk("经API\r\n正文\r\n");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {{"sites", "set", "4", "API密钥=k1"}, 0, ""},
+        {{"login", "--site", "4"}, 0, "articles go through emlog pro's REST API"},
+        {{"publish", file.string(), "--site", "4"}, 0, "published"},
+        {{"sites", "set", "4", "API密钥=k2"}, 0, ""},
+        {{"publish", file.string(), "--site", "4"}, 1, "the REST API answered: auth error"},
+        {{"sites", "set", "2", "API密钥=k1"}, 0, ""},
+        {{"login", "--site", "2"}, 0, "only emlog pro from 1.9.3 publishes through its REST API"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front() << result.out << result.err;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    }
+    const auto posts = m_server->Posts(2);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_FALSE(posts[0].draft);
+    EXPECT_NE(posts[0].rawBody.find("req_sign="), std::string::npos);
 }
 
 // As a site job would skip it: a file that is only its title line (the sites take the

@@ -69,8 +69,8 @@ TEST_F(SettingsCli, ListAndShow) {
         show.out.starts_with("启用=真\n用户=甲\n密码=\n域名=b.example\n编码=0\n后台=admin\n"));
     EXPECT_NE(show.out.find("\n别名起始值=900\n别名递增值=1\n"), std::string::npos);
     EXPECT_NE(show.out.find("\n间隔秒1=0.5\n"), std::string::npos);
-    EXPECT_TRUE(show.out.ends_with("\n段落标签=假\n后台登录码=\n"));
-    EXPECT_EQ(Lines(show.out), 35u);
+    EXPECT_TRUE(show.out.ends_with("\n段落标签=假\n后台登录码=\nAPI密钥=\n"));
+    EXPECT_EQ(Lines(show.out), 36u);
     EXPECT_NE(Run({"sites", "show", "1"}).out.find("\n标签数据=x┊*┊y\n"), std::string::npos);
 }
 

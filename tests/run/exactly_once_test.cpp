@@ -89,29 +89,45 @@ const std::vector<LostAnswer>& LostAnswers() {
     return cases;
 }
 
-// Each article is public once, whatever answer is lost, on 5.x and pro, in both run modes,
-// with retries on and off: no title twice, no hidden draft left, every file deleted, the
-// journal all confirmed with the articles' ids.
+// Each article is public once, whatever answer is lost, on 5.x, pro and pro's REST API, in
+// both run modes, with retries on and off: no title twice, no hidden draft left, every file
+// deleted, the journal all confirmed with the articles' ids.
 TEST_F(ExactlyOnce, LostAnswersNeverDoubleAnArticle) {
     struct Family {
-        bool pro, sync, retry;
+        bool pro, sync, retry, api = false;
+        std::int32_t release = 0;  // pro: the sandbox's newest when 0
     };
-    for (const Family f : {Family{false, false, true}, Family{true, false, true},
-                           Family{false, true, false}, Family{true, true, false}}) {
+    for (const Family f :
+         {Family{false, false, true}, Family{true, false, true}, Family{false, true, false},
+          Family{true, true, false}, Family{true, false, true, true, 20003},
+          Family{true, true, false, true}}) {
         for (const LostAnswer& lost : LostAnswers()) {
             const std::string name = std::string(lost.name) + (f.pro ? " pro" : " 5.x") +
+                                     (f.api ? " api " + std::to_string(f.release) : "") +
                                      (f.sync ? " sync" : " independent") +
                                      (f.retry ? " retry" : "");
-            MakeSites({{.articles = 3, .deletePosted = true, .pro = f.pro}});
+            const std::string key = f.api ? "k" : "";
+            MakeSites({{.articles = 3,
+                        .deletePosted = true,
+                        .pro = f.pro,
+                        .proRelease = f.release,
+                        .siteApiKey = key,
+                        .apiKey = key}});
             host->settings.选择框失败时重复尝试 = f.retry;
             host->settings.循环间隔秒 = "0";
             sandbox::Faults faults;
             faults.page = f.pro ? "article_save.php" : "save_log.php";
             faults.after = lost.after;
+            if (f.api) {  // the two steps are two methods
+                faults.page =
+                    lost.after == 0 ? "?rest-api=article_post" : "?rest-api=article_update";
+                faults.after = 0;
+            }
             faults.count = 1;
             lost.apply(faults);
             Server().SetFaults(0, faults);
             RunOnce(f.sync);
+            EXPECT_EQ(Server().Counters(0).faultsApplied, 1) << name;
             // A late save lands after the run may have ended: wait for it, then run again
             // as a user would; the second run must not add anything.
             std::this_thread::sleep_for(std::chrono::milliseconds(400));

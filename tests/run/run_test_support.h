@@ -197,6 +197,8 @@ struct SiteSetup {
     bool review = false;          // the account's articles wait for review
     std::int32_t dailyLimit = 0;  // pro: articles a day, drafts included; 0 none
     bool uneditable = false;      // pro: article_uneditable, for a writer's articles
+    std::string siteApiKey;       // pro: its REST API on with this key, "" off
+    std::string apiKey;           // the record's API密钥
 };
 
 class RunFixture : public ::testing::Test {
@@ -237,6 +239,7 @@ protected:
             site.review = setups[i].review;
             site.dailyLimit = setups[i].dailyLimit;
             site.uneditable = setups[i].uneditable;
+            site.apiKey = setups[i].siteApiKey;
             options.sites.push_back(site);
         }
         m_server = std::make_unique<sandbox::SandboxServer>(options);
@@ -257,6 +260,7 @@ protected:
             site.更新数量 = setup.quota;
             site.间隔秒1 = setup.pause;
             site.删除已更新文章 = setup.deletePosted;
+            site.API密钥 = setup.apiKey;
             site.文件过滤 = "*.txt";
             const auto folder = m_folder / ("articles" + std::to_string(i + 1));
             site.文章目录 = *platform::GbkPath(folder);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 
@@ -106,34 +107,42 @@ TEST_F(SiteRecordsTest, SaveWritesEveryKeyWithItsType) {
               sites[0].分类数据);
 }
 
-// The login code came after files existed: a file without it loads as "", a record
-// without it saves no such key, a set one saves and loads back, an emptied one leaves the
-// file, and the next site does not inherit it.
-TEST_F(SiteRecordsTest, LoginCodeIsSavedOnlyWhenSet) {
-    Bind(
-        "[站点配置]\r\n站点数=2\r\n[站点序号_1]\r\n域名=a.com\r\n后台登录码=Ab12cd34\r\n"
-        "[站点序号_2]\r\n域名=b.com\r\n");
-    SiteList sites;
-    LoadSiteRecords(m_store, sites);
-    ASSERT_EQ(sites.size(), 2u);
-    EXPECT_EQ(sites[0].后台登录码, "Ab12cd34");
-    EXPECT_EQ(sites[1].后台登录码, "");
-    ASSERT_TRUE(SaveSiteRecords(m_store, sites, 0));
-    std::string file = ReadFile(m_file);
-    EXPECT_NE(file.find(G("[站点序号_1]")), std::string::npos);
-    EXPECT_EQ(file.find(G("后台登录码")), file.rfind(G("后台登录码")));  // site 1 only
-    EXPECT_NE(file.find(G("后台登录码=Ab12cd34")), std::string::npos);
-    EXPECT_EQ(SiteKeyValues(sites[0]).back(),
-              std::make_pair(G("后台登录码"), std::string("Ab12cd34")));
-    EXPECT_EQ(SiteKeyValues(sites[1]).back(), std::make_pair(G("后台登录码"), std::string()));
+// The login code and the API key came after files existed: a file without them loads as
+// "", a record without them saves no such key, a set one saves and loads back, an emptied
+// one leaves the file, and the next site does not inherit it.
+TEST_F(SiteRecordsTest, LateKeysAreSavedOnlyWhenSet) {
+    const struct {
+        const char* key;
+        std::string SiteConfig::*field;
+    } keys[] = {{"后台登录码", &SiteConfig::后台登录码}, {"API密钥", &SiteConfig::API密钥}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        const std::string key = G(k.key);
+        Bind("[站点配置]\r\n站点数=2\r\n[站点序号_1]\r\n域名=a.com\r\n" + std::string(k.key) +
+             "=Ab12cd34\r\n[站点序号_2]\r\n域名=b.com\r\n");
+        SiteList sites;
+        LoadSiteRecords(m_store, sites);
+        ASSERT_EQ(sites.size(), 2u);
+        EXPECT_EQ(sites[0].*k.field, "Ab12cd34");
+        EXPECT_EQ(sites[1].*k.field, "");
+        ASSERT_TRUE(SaveSiteRecords(m_store, sites, 0));
+        std::string file = ReadFile(m_file);
+        EXPECT_NE(file.find(G("[站点序号_1]")), std::string::npos);
+        EXPECT_EQ(file.find(key), file.rfind(key));  // site 1 only
+        EXPECT_NE(file.find(key + "=Ab12cd34"), std::string::npos);
+        const auto shown = SiteKeyValues(sites[0]);
+        EXPECT_NE(
+            std::find(shown.begin(), shown.end(), std::make_pair(key, std::string("Ab12cd34"))),
+            shown.end());
 
-    sites[0].后台登录码.clear();
-    ASSERT_TRUE(SaveSiteRecords(m_store, sites, 0));
-    file = ReadFile(m_file);
-    EXPECT_EQ(file.find(G("后台登录码")), std::string::npos);
-    SiteList again;
-    LoadSiteRecords(m_store, again);
-    EXPECT_EQ(again[0].后台登录码, "");
+        (sites[0].*k.field).clear();
+        ASSERT_TRUE(SaveSiteRecords(m_store, sites, 0));
+        file = ReadFile(m_file);
+        EXPECT_EQ(file.find(key), std::string::npos);
+        SiteList again;
+        LoadSiteRecords(m_store, again);
+        EXPECT_EQ(again[0].*k.field, "");
+    }
 }
 
 TEST_F(SiteRecordsTest, GlobalSaveLoadsBackIdentically) {

@@ -74,7 +74,7 @@ TEST(BatchImportHelpTest, PromptIsTheFormatWithAnExampleLine) {
     EXPECT_EQ(U(BatchImportHelp()),
               "一行一个站点配置，每个站点配置的不同参数以‘|’隔开\r\n\r\n"
               "格式：域名|用户|密码|编码|后台目录|文章目录|文件过滤|文件编码|更新数量|"
-              "删除已更新文章|每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码\r\n"
+              "删除已更新文章|每篇间隔秒|文章首行当标题|加网页段落标签|后台登录码|API密钥\r\n"
               "例子：www.example.com|admin|mirtle|0|admin|C:\\用于更新的文章所在目录|*.*|0|0|"
               "真|0.01|假|假\r\n\r\n"
               "（留空的参数将默认使用主界面的当前设定值；复选框的值，打勾为‘真’，不打勾为‘假’；"
@@ -183,10 +183,11 @@ TEST_F(BatchImportTest, OneLineFieldRules) {
              EXPECT_EQ(s.更新数量, 7);
          }},
         {"a.com|u|p||||||||||真", true, [](const SiteConfig& s) { EXPECT_EQ(s.后台登录码, ""); }},
-        {"a.com|u|p||||||||||真|Ab12cd34|ignored|more", true,
+        {"a.com|u|p||||||||||真|Ab12cd34|k3y&=|more", true,
          [](const SiteConfig& s) {
              EXPECT_TRUE(s.段落标签);
              EXPECT_EQ(s.后台登录码, "Ab12cd34");
+             EXPECT_EQ(s.API密钥, "k3y&=");
          }},
     };
     for (const auto& c : cases) {
