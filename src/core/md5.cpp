@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -66,8 +67,9 @@ std::string Md5Hex(std::string_view bytes) {
         Block(state, reinterpret_cast<const unsigned char*>(bytes.data() + i));
     // The tail, the 0x80 marker and the bit length fill one or two last blocks.
     unsigned char tail[128] = {};
-    const std::size_t rest = bytes.size() - whole;
-    for (std::size_t i = 0; i < rest; ++i) tail[i] = static_cast<unsigned char>(bytes[whole + i]);
+    // Written as a remainder so that the optimiser, too, sees it stays below 64.
+    const std::size_t rest = bytes.size() % 64;
+    if (rest != 0) std::memcpy(tail, bytes.data() + whole, rest);
     tail[rest] = 0x80;
     const std::size_t tailSize = rest < 56 ? 64 : 128;
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
