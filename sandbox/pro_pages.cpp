@@ -77,8 +77,10 @@ std::string ProSignInPage(const ProPageContext& page, bool captcha, std::string_
 
 static std::string ReleaseName(std::int32_t release) {
     // Pro 1.0.1 names itself "pro v1.0.1".
-    return (release < 10100 ? "v" : "") + std::to_string(release / 10000) + "." +
-           std::to_string(release / 100 % 100) + "." + std::to_string(release % 100);
+    std::string name = release < 10100 ? "v" : "";
+    name += std::to_string(release / 10000) + "." + std::to_string(release / 100 % 100) + "." +
+            std::to_string(release % 100);
+    return name;
 }
 
 std::string ProDashboardPage(const ProPageContext& page) {

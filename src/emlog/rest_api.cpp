@@ -13,7 +13,8 @@ namespace {
 // The value after `"name":` in a flat JSON text: the digits of a number or of a quoted
 // number, or a string up to its closing quote (escapes kept as sent). "" when absent.
 std::string JsonValue(std::string_view json, std::string_view name) {
-    const std::string key = "\"" + std::string(name) + "\":";
+    std::string key = "\"";  // built in steps: GCC 12's -O3 misreads "x" + std::string(...)
+    key.append(name).append("\":");
     std::size_t at = json.find(key);
     if (at == std::string_view::npos) return {};
     at += key.size();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/platform/paths.h"
+#include "sandbox/sandbox_server.h"
+#include "test_env.h"
+
+// A sandbox serving a test's sites on 127.0.0.1, and a data folder of the test's own for
+// what the client writes there (the login failure page).
+class SandboxSitesTest : public ::testing::Test {
+protected:
+    // `name` tells the data folders of concurrent test programs apart.
+    void StartSandbox(const sandbox::ServerOptions& options, const std::string& name) {
+        m_server = std::make_unique<sandbox::SandboxServer>(options);
+        ASSERT_TRUE(m_server->Start());
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("qingluan-" + name + "-" + std::to_string(test_env::ProcessId()));
+        std::filesystem::create_directories(m_folder);
+        platform::SetDataFolder(m_folder.string());
+    }
+
+    void TearDown() override {
+        if (m_server) m_server->Stop();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::unique_ptr<sandbox::SandboxServer> m_server;
+    std::filesystem::path m_folder;
+};
