@@ -3,7 +3,6 @@
 // moves to its canonical address, one that sends its login page to another host.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "emlog/site_http.h"
 #include "sandbox/sandbox_config.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox_sites_test.h"
 #include "settings/site_config.h"
 
 namespace {
@@ -91,7 +91,7 @@ std::string Replaced(std::string text, const std::string& port) {
     return text;
 }
 
-class LoginConditionsTest : public ::testing::Test {
+class LoginConditionsTest : public SandboxSitesTest {
 protected:
     void SetUp() override {
         sandbox::ServerOptions options;
@@ -108,17 +108,7 @@ protected:
                 options.sites.push_back(site);
             }
         }
-        m_server = std::make_unique<sandbox::SandboxServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("qingluan-login-conditions-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        platform::SetDataFolder(m_folder.string());
-    }
-
-    void TearDown() override {
-        m_server->Stop();
-        std::filesystem::remove_all(m_folder);
+        StartSandbox(options, "login-conditions");
     }
 
     static std::string Prefix(const char* family, const Condition& c) {
@@ -141,9 +131,6 @@ protected:
         PrepareTagList(site);
         return site;
     }
-
-    std::unique_ptr<sandbox::SandboxServer> m_server;
-    std::filesystem::path m_folder;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // site speaks as one release does (its forms, redirects, notices and category rows).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "emlog/site_http.h"
 #include "sandbox/sandbox_config.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox_sites_test.h"
 #include "settings/site_config.h"
 
 namespace {
@@ -61,7 +61,7 @@ const Family kFamilies[] = {
     {"pro-1.9.3,uid=7", 10903},
 };
 
-class ReleaseFamiliesTest : public ::testing::Test {
+class ReleaseFamiliesTest : public SandboxSitesTest {
 protected:
     void SetUp() override {
         sandbox::ServerOptions options;
@@ -70,17 +70,7 @@ protected:
                                              "|admin|pw|utf-8|Blog||1:技术:0,2:PHP笔记:1|" +
                                              kFamilies[i].options));
         for (const char* extra : kExtraSites) options.sites.push_back(SiteFrom(extra));
-        m_server = std::make_unique<sandbox::SandboxServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("qingluan-families-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        platform::SetDataFolder(m_folder.string());
-    }
-
-    void TearDown() override {
-        m_server->Stop();
-        std::filesystem::remove_all(m_folder);
+        StartSandbox(options, "families");
     }
 
     static sandbox::SiteOptions SiteFrom(const std::string& line) {
@@ -91,12 +81,7 @@ protected:
     }
 
     SiteConfig Site(std::size_t index) {
-        SiteConfig site;
-        site.启用 = true;
-        site.域名 = m_server->Domain(index);
-        site.后台 = m_server->AdminDir(index);
-        site.用户 = "admin";
-        site.密码 = "pw";
+        SiteConfig site = SandboxSite(*m_server, index);
         HttpLimits limits;
         limits.completeMs = 5000;
         limits.receiveMs = 3000;
@@ -122,10 +107,6 @@ protected:
     static constexpr std::size_t kDailyOld = kWriter + 2;
     static constexpr std::size_t kDailyNew = kWriter + 3;
     static constexpr std::size_t kEmpty = kWriter + 4;
-
-private:
-    std::unique_ptr<sandbox::SandboxServer> m_server;
-    std::filesystem::path m_folder;
 };
 
 std::vector<std::string> Texts(const CategoryTree& tree) {
@@ -415,12 +396,7 @@ TEST(ReviewFamilies, HeldArticlesAreStoredForReviewOnEveryFamily) {
     ASSERT_TRUE(server.Start());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].options);
-        SiteConfig site;
-        site.启用 = true;
-        site.域名 = server.Domain(i);
-        site.后台 = server.AdminDir(i);
-        site.用户 = "admin";
-        site.密码 = "pw";
+        SiteConfig site = SandboxSite(server, i);
         PrepareTagList(site);
         ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
         // A title with the list's own words must not make a public article look held.
@@ -477,12 +453,7 @@ TEST(ReviewFamilies, UneditableArticlesAreToldApartByTheLists) {
     ASSERT_TRUE(server.Start());
     for (std::size_t i = 0; i < options.sites.size(); ++i) {
         SCOPED_TRACE(i);
-        SiteConfig site;
-        site.启用 = true;
-        site.域名 = server.Domain(i);
-        site.后台 = server.AdminDir(i);
-        site.用户 = "admin";
-        site.密码 = "pw";
+        SiteConfig site = SandboxSite(server, i);
         PrepareTagList(site);
         ASSERT_EQ(TryLogin(site, false), LoginResult::Ok);
         const PostFields fields = BuildPostFields(site, Gbk("不可编辑"), Gbk("正文"));

@@ -5,7 +5,6 @@
 #include "emlog/rest_api.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "emlog/site_http.h"
 #include "sandbox/sandbox_config.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox_sites_test.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ const Condition kConditions[] = {
     {"api off", "", kKey, StepVerdict::Refused, "api is closed"},
 };
 
-class RestApiSandboxTest : public ::testing::Test {
+class RestApiSandboxTest : public SandboxSitesTest {
 protected:
     void SetUp() override {
         sandbox::ServerOptions options;
@@ -140,27 +140,12 @@ protected:
                 options.sites.push_back(site);
             }
         }
-        m_server = std::make_unique<sandbox::SandboxServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("qingluan-rest-api-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        platform::SetDataFolder(m_folder.string());
-    }
-
-    void TearDown() override {
-        m_server->Stop();
-        std::filesystem::remove_all(m_folder);
+        StartSandbox(options, "rest-api");
     }
 
     // Logged in as the run does before it publishes, with the options the form sends.
     SiteConfig LoggedIn(std::size_t index, const char* key) {
-        SiteConfig site;
-        site.启用 = true;
-        site.域名 = m_server->Domain(index);
-        site.后台 = m_server->AdminDir(index);
-        site.用户 = "admin";
-        site.密码 = "pw";
+        SiteConfig site = SandboxSite(*m_server, index);
         site.API密钥 = key;
         site.标签数据 = charset::Utf8ToGbk("C&C\r\n中文标签");
         site.标签数1 = site.标签数2 = 2;
@@ -180,9 +165,6 @@ protected:
         EXPECT_EQ(TryLogin(site, false), LoginResult::Ok);
         return site;
     }
-
-    std::unique_ptr<sandbox::SandboxServer> m_server;
-    std::filesystem::path m_folder;
 };
 
 // Each condition on each release: the draft step's verdict and refusal, nothing stored

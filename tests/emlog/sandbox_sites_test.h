@@ -8,6 +8,7 @@
 
 #include "core/platform/paths.h"
 #include "sandbox/sandbox_server.h"
+#include "settings/site_config.h"
 #include "test_env.h"
 
 // A sandbox serving a test's sites on 127.0.0.1, and a data folder of the test's own for
@@ -32,3 +33,14 @@ protected:
     std::unique_ptr<sandbox::SandboxServer> m_server;
     std::filesystem::path m_folder;
 };
+
+// The record of sandbox site `index` as its lines in these tests write it: admin / pw.
+inline SiteConfig SandboxSite(const sandbox::SandboxServer& server, std::size_t index) {
+    SiteConfig site;
+    site.启用 = true;
+    site.域名 = server.Domain(index);
+    site.后台 = server.AdminDir(index);
+    site.用户 = "admin";
+    site.密码 = "pw";
+    return site;
+}
