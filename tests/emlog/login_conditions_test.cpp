@@ -116,18 +116,10 @@ protected:
     }
 
     SiteConfig Site(std::size_t index, const Condition& c) {
-        SiteConfig site;
-        site.启用 = true;
-        site.域名 = m_server->Domain(index);
+        SiteConfig site = SandboxSite(*m_server, index);
         if (c.typedAsLocalhost) site.域名.replace(0, site.域名.find(':'), "localhost");
-        site.后台 = m_server->AdminDir(index);
-        site.用户 = "admin";
         site.密码 = c.password;
         site.后台登录码 = c.loginCode;
-        HttpLimits limits;
-        limits.completeMs = 5000;
-        limits.receiveMs = 3000;
-        SiteHttp(site).SetLimits(limits);
         PrepareTagList(site);
         return site;
     }

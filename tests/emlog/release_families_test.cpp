@@ -82,10 +82,6 @@ protected:
 
     SiteConfig Site(std::size_t index) {
         SiteConfig site = SandboxSite(*m_server, index);
-        HttpLimits limits;
-        limits.completeMs = 5000;
-        limits.receiveMs = 3000;
-        SiteHttp(site).SetLimits(limits);
         PrepareTagList(site);
         return site;
     }

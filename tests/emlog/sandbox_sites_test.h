@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/platform/paths.h"
+#include "emlog/http_client.h"
+#include "emlog/site_http.h"
 #include "sandbox/sandbox_server.h"
 #include "settings/site_config.h"
 #include "test_env.h"
@@ -34,7 +36,8 @@ protected:
     std::filesystem::path m_folder;
 };
 
-// The record of sandbox site `index` as its lines in these tests write it: admin / pw.
+// The record of sandbox site `index` as its lines in these tests write it (admin / pw),
+// with time limits short enough that a stalled answer fails the test soon.
 inline SiteConfig SandboxSite(const sandbox::SandboxServer& server, std::size_t index) {
     SiteConfig site;
     site.启用 = true;
@@ -42,5 +45,9 @@ inline SiteConfig SandboxSite(const sandbox::SandboxServer& server, std::size_t 
     site.后台 = server.AdminDir(index);
     site.用户 = "admin";
     site.密码 = "pw";
+    HttpLimits limits;
+    limits.completeMs = 5000;
+    limits.receiveMs = 3000;
+    SiteHttp(site).SetLimits(limits);
     return site;
 }
